@@ -1,0 +1,31 @@
+#pragma once
+// The record of a run's failed items, kept on disk so that a later run can rerun just those.
+//
+// An item is identified by its path: the labels of its enclosing groups, outermost first, then
+// its requirement text.
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace bdd {
+
+using ItemPath = std::vector<std::string>;
+
+// A record that could not be used: the text says which file and what was wrong with it.
+struct UnusableRecord {
+  std::string warning;
+};
+
+// Reads the record at `file`. A missing, unreadable or corrupt record is not an error of the
+// run: it yields UnusableRecord, and the caller runs every item after printing the warning.
+std::variant<std::vector<ItemPath>, UnusableRecord> readFailureRecord(
+    const std::filesystem::path& file);
+
+// Replaces the record at `file` with `failures` (possibly none). The old record is replaced
+// only once the new one is complete on disk. Throws std::system_error naming the file when it
+// cannot be written.
+void writeFailureRecord(const std::filesystem::path& file, const std::vector<ItemPath>& failures);
+
+}  // namespace bdd

@@ -1,0 +1,52 @@
+#pragma once
+// Settling a run's configuration from its four sources, earliest first:
+//   1. the configuration handed to the runner,
+//   2. the option files: "$HOME/.bdd", then "./.bdd" (each holds command-line options),
+//   3. the environment: BDD_OPTIONS (command-line options) and NO_COLOR,
+//   4. the command line.
+// A later source overrides an earlier one option by option; repeatable options (--match,
+// --skip, --fail-on) accumulate.
+//
+// Settling is pure: it reads only what `OptionSources` hands it and prints nothing. The runner
+// prints the help text or the rejection and turns them into an exit request.
+
+#include <bdd/Config.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace bdd {
+
+// What the process offers for settling; tests build their own.
+struct OptionSources {
+  // Command-line arguments, without the program's name.
+  std::vector<std::string> arguments;
+  // Looks up an environment variable; nullopt when it is unset.
+  std::function<std::optional<std::string>(std::string_view)> environment;
+  // The folder in which "./.bdd" is looked for.
+  std::filesystem::path currentDirectory;
+  // The program's name, for the help text's usage line.
+  std::string programName;
+};
+
+// The options asked for the help text; it goes to standard output and the run ends with 0.
+struct HelpRequested {
+  std::string text;
+};
+
+// An option was rejected; the message (one line, naming the option and the source it came
+// from) goes to standard error and the run ends with 1.
+struct OptionsRejected {
+  std::string message;
+};
+
+using Settled = std::variant<Config, HelpRequested, OptionsRejected>;
+
+Settled settle(const Config& start, const OptionSources& sources);
+
+}  // namespace bdd
