@@ -14,7 +14,9 @@
 namespace bdd {
 
 enum class ColorMode {
-  automatic,  // colour only when standard output is a terminal and NO_COLOR is unset or empty
+  // Colour only when standard output is a terminal. NO_COLOR never reaches the runner as
+  // `automatic`: settling turns it into `never` unless a later option says otherwise.
+  automatic,
   always,
   never,
 };
@@ -48,6 +50,8 @@ struct Config {
 };
 
 // The framework's defaults: tree order, no shuffle, no stop at the first failure, every item.
-inline Config defaultConfig() { return Config{}; }
+inline Config defaultConfig() {
+  return Config{};
+}
 
 }  // namespace bdd

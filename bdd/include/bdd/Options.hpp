@@ -5,13 +5,24 @@
 //   3. the environment: BDD_OPTIONS (command-line options) and NO_COLOR,
 //   4. the command line.
 // A later source overrides an earlier one option by option; repeatable options (--match,
-// --skip, --fail-on) accumulate.
+// --skip, --fail-on) accumulate, and each flag has a negated form (--no-fail-fast, ...) so that
+// a later source can undo an earlier one. Within the environment, an option in BDD_OPTIONS wins
+// over NO_COLOR.
 //
-// Settling is pure: it reads only what `OptionSources` hands it and prints nothing. The runner
-// prints the help text or the rejection and turns them into an exit request.
+// Settling is pure: it reads only what `OptionSources` hands it (and the two option files) and
+// prints nothing. The runner prints the help text or the rejection and turns them into an exit
+// request.
+//
+// Outcomes, in this order of precedence:
+//   - "--help" in any source (as an option, not as another option's value) gives HelpRequested,
+//     even when other options are rejected: whoever asks for help is likely fixing them;
+//   - otherwise the first problem in source order gives OptionsRejected: an unreadable or
+//     malformed option file, a malformed BDD_OPTIONS, an unknown option, a stray argument, a
+//     missing or malformed value, or --rerun without --failure-report from any source;
+//   - otherwise the settled Config. A relative --failure-report FILE from an option source is
+//     taken relative to `currentDirectory`.
 
 #include <bdd/Config.hpp>
-
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -26,9 +37,11 @@ namespace bdd {
 struct OptionSources {
   // Command-line arguments, without the program's name.
   std::vector<std::string> arguments;
-  // Looks up an environment variable; nullopt when it is unset.
+  // Looks up an environment variable (HOME, BDD_OPTIONS, NO_COLOR); nullopt when it is unset.
+  // An empty function stands for an empty environment.
   std::function<std::optional<std::string>(std::string_view)> environment;
-  // The folder in which "./.bdd" is looked for.
+  // The folder in which "./.bdd" is looked for, and against which relative file names in
+  // options are taken.
   std::filesystem::path currentDirectory;
   // The program's name, for the help text's usage line.
   std::string programName;

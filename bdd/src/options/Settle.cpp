@@ -1,0 +1,141 @@
+// Settling a run's configuration: gathering the words of every option source, then laying the
+// sources over the starting configuration in order.
+
+#include <bdd/Options.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OptionGrammar.hpp"
+#include "OptionSet.hpp"
+#include "OptionWords.hpp"
+#include "TextFile.hpp"
+
+namespace bdd {
+
+namespace {
+
+using detail::OptionSet;
+
+// One option source as read: its words, or why they could not be had.
+struct Source {
+  std::string name;  // "in /home/u/.bdd", "in BDD_OPTIONS", "on the command line"
+  std::vector<std::string> words;
+  std::optional<std::string> problem;  // already naming the source
+  bool noColor = false;                // NO_COLOR asks for no colour (environment only)
+};
+
+std::optional<std::string> lookUp(const OptionSources& sources, std::string_view variable) {
+  if (!sources.environment) {
+    return std::nullopt;
+  }
+  return sources.environment(variable);
+}
+
+Source wordsOf(std::string name, std::string_view text, detail::Comments comments, bool withLine) {
+  Source source{std::move(name), {}, {}, false};
+  auto split = detail::splitWords(text, comments);
+  if (auto* error = std::get_if<detail::WordsError>(&split)) {
+    source.problem = source.name + (withLine ? ", line " + std::to_string(error->line) : "") +
+                     ": " + error->problem;
+  } else {
+    source.words = std::move(std::get<std::vector<std::string>>(split));
+  }
+  return source;
+}
+
+// Reads an option file into `sources`; a missing one adds nothing. `alreadyRead` keeps a file
+// that is reached under both names (the current folder is the home folder) from counting twice.
+void addOptionFile(std::vector<Source>& sources, const std::filesystem::path& file,
+                   std::vector<std::pair<dev_t, ino_t>>& alreadyRead) {
+  const std::string name = "in " + file.string();
+  const detail::FileRead read = detail::readTextFile(file);
+  if (std::holds_alternative<detail::FileMissing>(read)) {
+    return;
+  }
+  if (const auto* unreadable = std::get_if<detail::FileUnreadable>(&read)) {
+    sources.push_back({name, {}, name + ": cannot read it: " + unreadable->reason, false});
+    return;
+  }
+  const auto& contents = std::get<detail::FileContents>(read);
+  const std::pair identity{contents.device, contents.inode};
+  for (const auto& seen : alreadyRead) {
+    if (seen == identity) {
+      return;
+    }
+  }
+  alreadyRead.push_back(identity);
+  sources.push_back(wordsOf(name, contents.text, detail::Comments::allowed, true));
+}
+
+std::vector<Source> gatherSources(const OptionSources& given) {
+  std::vector<Source> sources;
+  std::vector<std::pair<dev_t, ino_t>> alreadyRead;
+
+  const std::optional<std::string> home = lookUp(given, "HOME");
+  if (home && !home->empty()) {
+    addOptionFile(sources, std::filesystem::path(*home) / ".bdd", alreadyRead);
+  }
+  addOptionFile(sources, given.currentDirectory / ".bdd", alreadyRead);
+
+  const std::optional<std::string> environmentOptions = lookUp(given, "BDD_OPTIONS");
+  Source environment =
+      wordsOf("in BDD_OPTIONS", environmentOptions.value_or(""), detail::Comments::literal, false);
+  const std::optional<std::string> noColor = lookUp(given, "NO_COLOR");
+  environment.noColor = noColor && !noColor->empty();
+  sources.push_back(std::move(environment));
+
+  sources.push_back({"on the command line", given.arguments, {}, false});
+  return sources;
+}
+
+}  // namespace
+
+Settled settle(const Config& start, const OptionSources& given) {
+  const std::vector<Source> sources = gatherSources(given);
+
+  // Help wins over everything, a rejected option in any source included: whoever asks for it
+  // is probably trying to find out how to fix their options.
+  for (const Source& source : sources) {
+    if (!source.problem && detail::asksForHelp(source.words)) {
+      return HelpRequested{detail::helpText(given.programName)};
+    }
+  }
+
+  Config config = start;
+  std::optional<std::string> rerunFrom;
+  if (start.rerun) {
+    rerunFrom = "in the configuration handed to the runner";
+  }
+  for (const Source& source : sources) {
+    if (source.problem) {
+      return OptionsRejected{*source.problem};
+    }
+    auto parsed = detail::parseOptions(source.words);
+    if (auto* problem = std::get_if<detail::OptionProblem>(&parsed)) {
+      return OptionsRejected{source.name + ": " + problem->text};
+    }
+    auto& options = std::get<OptionSet>(parsed);
+    if (source.noColor && !options.color) {
+      options.color = ColorMode::never;
+    }
+    // A relative file name means the same file wherever the runner later opens it.
+    if (options.failureReport && options.failureReport->is_relative()) {
+      options.failureReport = given.currentDirectory / *options.failureReport;
+    }
+    if (options.rerun) {
+      rerunFrom = *options.rerun ? std::optional(source.name) : std::nullopt;
+    }
+    detail::layOver(config, options);
+  }
+
+  if (config.rerun && !config.failureReport) {
+    return OptionsRejected{rerunFrom.value_or("in the configuration") +
+                           ": --rerun needs the failure record of an earlier run, but no "
+                           "source gives --failure-report FILE"};
+  }
+  return config;
+}
+
+}  // namespace bdd
