@@ -4,17 +4,10 @@ namespace bdd::detail {
 
 namespace {
 
-template <typename T>
-void override(T& field, const std::optional<T>& given) {
+template <typename Field, typename T>
+void replaceIfGiven(Field& field, const std::optional<T>& given) {
   if (given) {
     field = *given;
-  }
-}
-
-template <typename T>
-void override(std::optional<T>& field, const std::optional<T>& given) {
-  if (given) {
-    field = given;
   }
 }
 
@@ -27,10 +20,10 @@ void append(std::vector<std::string>& list, const std::vector<std::string>& more
 void layOver(Config& config, const OptionSet& options) {
   append(config.match, options.match);
   append(config.skip, options.skip);
-  override(config.failFast, options.failFast);
-  override(config.randomize, options.randomize);
-  override(config.seed, options.seed);
-  override(config.jobs, options.jobs);
+  replaceIfGiven(config.failFast, options.failFast);
+  replaceIfGiven(config.randomize, options.randomize);
+  replaceIfGiven(config.seed, options.seed);
+  replaceIfGiven(config.jobs, options.jobs);
   if (options.failOnReset) {
     config.failOnEmpty = false;
     config.failOnFocused = false;
@@ -39,9 +32,9 @@ void layOver(Config& config, const OptionSet& options) {
   config.failOnEmpty = config.failOnEmpty || options.failOnEmpty;
   config.failOnFocused = config.failOnFocused || options.failOnFocused;
   config.failOnPending = config.failOnPending || options.failOnPending;
-  override(config.color, options.color);
-  override(config.failureReport, options.failureReport);
-  override(config.rerun, options.rerun);
+  replaceIfGiven(config.color, options.color);
+  replaceIfGiven(config.failureReport, options.failureReport);
+  replaceIfGiven(config.rerun, options.rerun);
 }
 
 }  // namespace bdd::detail

@@ -79,19 +79,19 @@ TEST(Help, FitsInAHundredColumns) {
 TEST(Help, NamesTheSourcesInTheirOrder) {
   Sandbox sandbox;
   const std::string text = helpFor(sandbox, {"--help"});
-  const std::size_t home = text.find("$HOME/.bdd");
-  const std::size_t current = text.find("current folder");
-  const std::size_t noColor = text.find("NO_COLOR");
-  const std::size_t bddOptions = text.find("BDD_OPTIONS");
-  const std::size_t commandLine = text.find("command line");
-  ASSERT_NE(home, std::string::npos) << text;
-  ASSERT_NE(current, std::string::npos) << text;
-  ASSERT_NE(noColor, std::string::npos) << text;
-  ASSERT_NE(bddOptions, std::string::npos) << text;
-  ASSERT_NE(commandLine, std::string::npos) << text;
-  EXPECT_LT(home, current);
-  EXPECT_LT(current, bddOptions);
-  EXPECT_LT(bddOptions, text.rfind("the command line"));
+  const std::vector<std::string> inOrder = {
+      "1. the file .bdd in the home folder ($HOME/.bdd)",
+      "2. the file .bdd in the current folder",
+      "3. the environment: NO_COLOR",
+      "BDD_OPTIONS",
+      "4. the command line",
+  };
+  std::size_t from = 0;
+  for (const std::string& part : inOrder) {
+    const std::size_t at = text.find(part, from);
+    ASSERT_NE(at, std::string::npos) << "'" << part << "' missing or out of order in\n" << text;
+    from = at + part.size();
+  }
 }
 
 TEST(Help, WinsWhereverItIsAndWhateverElseIsWrong) {
