@@ -1,0 +1,78 @@
+#pragma once
+// Expectations and the other ways a body ends early: equality checks, failing on purpose, and
+// pending. Each captures its call site, which the report shows.
+
+#include <bdd/Result.hpp>
+#include <bdd/Show.hpp>
+#include <bdd/SourceLocation.hpp>
+#include <concepts>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace bdd {
+
+template <class T>
+concept EqualityComparable = requires(const T& a, const T& b) {
+  { a == b } -> std::convertible_to<bool>;
+};
+
+// Thrown by a failed expectation or `fail`; the framework's evaluation turns it into the item's
+// failure. Deliberately not a std::exception, so that a body's own `catch (std::exception&)`
+// does not swallow it.
+struct AssertionFailure {
+  SourceLocation location;
+  // Either a mismatch or a message.
+  std::variant<Mismatch, FailureMessage> reason;
+};
+
+// Thrown by `pending`; the framework's evaluation turns it into a pending result.
+struct PendingRequest {
+  SourceLocation location;
+  std::optional<std::string> reason;
+};
+
+namespace detail {
+[[noreturn]] void failMismatch(std::string_view preface, std::string expected, std::string actual,
+                               const std::source_location& where);
+}
+
+// Expects `actual == expected` (the actual value on the left). When it does not hold, renders
+// the expected value, then the actual one, and raises an AssertionFailure at `where`.
+template <class T>
+requires Showable<T> && EqualityComparable<T>
+void shouldBe(const T& actual, const std::type_identity_t<T>& expected,
+              std::source_location where = std::source_location::current()) {
+  if (static_cast<bool>(actual == expected))
+    return;
+  std::string expectedText = Show<T>::show(expected);
+  std::string actualText = Show<T>::show(actual);
+  detail::failMismatch({}, std::move(expectedText), std::move(actualText), where);
+}
+
+// As shouldBe, with a preface that the report shows above the two values (none when empty).
+template <class T>
+requires Showable<T> && EqualityComparable<T>
+void expectEqual(std::string_view preface, const T& actual, const std::type_identity_t<T>& expected,
+                 std::source_location where = std::source_location::current()) {
+  if (static_cast<bool>(actual == expected))
+    return;
+  std::string expectedText = Show<T>::show(expected);
+  std::string actualText = Show<T>::show(actual);
+  detail::failMismatch(preface, std::move(expectedText), std::move(actualText), where);
+}
+
+// Ends the body as failed with `message`.
+[[noreturn]] void fail(std::string message,
+                       std::source_location where = std::source_location::current());
+
+// Ends the body as pending, with or without a reason.
+[[noreturn]] void pending(std::source_location where = std::source_location::current());
+[[noreturn]] void pending(std::string reason,
+                          std::source_location where = std::source_location::current());
+
+}  // namespace bdd

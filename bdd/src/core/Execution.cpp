@@ -1,0 +1,125 @@
+#include "Execution.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bdd/Evaluation.hpp>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace bdd::detail {
+namespace {
+
+bool prefersParallel(const PlannedItem& planned) {
+  return planned.item->parallel == Parallelism::parallel;
+}
+
+// The results of one batch of parallel items, filled in by the workers in any order and taken
+// out by the calling thread in plan order.
+class Batch {
+ public:
+  explicit Batch(std::span<const PlannedItem> items)
+      : items_(items), results_(items.size()), errors_(items.size()) {}
+
+  void work() {
+    while (!stopped_.load(std::memory_order_relaxed)) {
+      const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
+      if (index >= items_.size())
+        return;
+      std::optional<Result> result;
+      std::exception_ptr error;
+      try {
+        result.emplace(runItem(*items_[index].item));
+      } catch (...) {
+        error = std::current_exception();  // only what capturing itself failed with
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        results_[index] = std::move(result);
+        errors_[index] = std::move(error);
+      }
+      ready_.notify_all();
+    }
+  }
+
+  // Waits until the item at `index` has finished and hands over its result.
+  Result take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return results_[index].has_value() || errors_[index] != nullptr; });
+    if (errors_[index])
+      std::rethrow_exception(errors_[index]);
+    return std::move(*results_[index]);
+  }
+
+  // No item starts after this; the ones running finish.
+  void stop() { stopped_.store(true, std::memory_order_relaxed); }
+
+ private:
+  std::span<const PlannedItem> items_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::optional<Result>> results_;
+  std::vector<std::exception_ptr> errors_;
+};
+
+// Runs a batch of parallel items on `workers` threads; returns false when `finished` stopped
+// the run.
+bool runBatch(std::span<const PlannedItem> items, std::size_t offset, unsigned workers,
+              const std::function<bool(std::size_t, Result)>& finished) {
+  Batch batch(items);
+  std::vector<std::jthread> threads;
+  // Declared after the threads, so destroyed before them: the workers are told to stop before
+  // they are joined, whether this function returns or throws.
+  struct StopOnExit {
+    Batch& batch;
+    ~StopOnExit() { batch.stop(); }
+  } stopOnExit{batch};
+  const auto count = std::min<std::size_t>(workers, items.size());
+  threads.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    threads.emplace_back([&batch] { batch.work(); });
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (!finished(offset + index, batch.take(index)))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result runItem(const Item& item) {
+  static const AroundHook runOnce = [](const Action& action) {
+    action();
+  };
+  static const ProgressCallback ignoreProgress = [](const Progress&) {
+  };
+  static const RunParameters parameters;
+  return captureFailures([&] { return item.body(parameters, runOnce, ignoreProgress); });
+}
+
+void runItems(std::span<const PlannedItem> items, unsigned jobs,
+              const std::function<bool(std::size_t, Result)>& finished) {
+  std::size_t index = 0;
+  while (index < items.size()) {
+    std::size_t end = index + 1;
+    if (jobs > 1 && prefersParallel(items[index])) {
+      while (end < items.size() && prefersParallel(items[end]))
+        ++end;
+    }
+    if (end - index > 1) {
+      if (!runBatch(items.subspan(index, end - index), index, jobs, finished))
+        return;
+    } else if (!finished(index, runItem(*items[index].item))) {
+      return;
+    }
+    index = end;
+  }
+}
+
+}  // namespace bdd::detail

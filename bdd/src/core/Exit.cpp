@@ -1,0 +1,10 @@
+#include <bdd/Exit.hpp>
+
+namespace bdd {
+
+void evaluateSummary(const Summary& summary) {
+  if (!summary.success)
+    throw ExitRequest{1};
+}
+
+}  // namespace bdd

@@ -1,0 +1,29 @@
+#include <bdd/Expectation.hpp>
+#include <utility>
+
+namespace bdd {
+
+namespace detail {
+void failMismatch(std::string_view preface, std::string expected, std::string actual,
+                  const std::source_location& where) {
+  std::optional<std::string> shownPreface;
+  if (!preface.empty())
+    shownPreface.emplace(preface);
+  throw AssertionFailure{locationOf(where),
+                         Mismatch{std::move(shownPreface), std::move(expected), std::move(actual)}};
+}
+}  // namespace detail
+
+void fail(std::string message, std::source_location where) {
+  throw AssertionFailure{locationOf(where), FailureMessage{std::move(message)}};
+}
+
+void pending(std::source_location where) {
+  throw PendingRequest{locationOf(where), std::nullopt};
+}
+
+void pending(std::string reason, std::source_location where) {
+  throw PendingRequest{locationOf(where), std::move(reason)};
+}
+
+}  // namespace bdd

@@ -1,0 +1,35 @@
+#pragma once
+// The framework's plain-text report: the tree of groups and items as they finish, then the
+// numbered failures and the closing counts. Writes UTF-8 bytes as they are.
+
+#include <bdd/Sink.hpp>
+#include <string>
+
+#include "Formatter.hpp"
+
+namespace bdd::detail {
+
+class TextReport final : public Formatter {
+ public:
+  // `out` must outlive the report. `colour` adds ANSI colour to marks and counts.
+  TextReport(OutputSink& out, bool colour) : out_(out), colour_(colour) {}
+
+  void runStarted(const RunStarted& event) override;
+  void groupStarted(const GroupStarted& event) override;
+  void itemFinished(const ItemFinished& event) override;
+  void runFinished(const RunFinished& event) override;
+
+ private:
+  void indent(std::size_t depth);
+  void coloured(const char* colour, std::string_view text);
+  // Appends `text` after `label`; lines after the first start at the column of the first.
+  void block(std::size_t column, std::string_view label, std::string_view text);
+  void failure(const FailedItem& item);
+  void send();
+
+  OutputSink& out_;
+  bool colour_;
+  std::string text_;  // the piece being composed; reused so that an item costs no allocation
+};
+
+}  // namespace bdd::detail

@@ -1,0 +1,68 @@
+#include "Harness.hpp"
+
+#include <random>
+#include <regex>
+
+namespace bdd::testing {
+
+ScratchFolder::ScratchFolder() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() /
+          ("bdd-core-tests-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+RunOutcome Harness::run(const Forest& trees, const RunOptions& options) const {
+  return run([trees](const BuilderEnvironment&) { return SpecResult{keepConfig, trees}; }, options);
+}
+
+RunOutcome Harness::run(const Spec& spec, const RunOptions& options) const {
+  StringSink out;
+  StringSink err;
+  const Process process{
+      OptionSources{options.arguments,
+                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                    folder_.path(), "core-tests"},
+      out, err, options.outIsTerminal};
+  Summary summary = runSpec(options.start, spec, process);
+  return RunOutcome{std::move(summary), out.text(), err.text()};
+}
+
+std::string withoutTimes(const std::string& report) {
+  static const std::regex elapsed("Finished in [0-9]+\\.[0-9]+ seconds");
+  return std::regex_replace(report, elapsed, "Finished in <elapsed> seconds");
+}
+
+Tree itemReturning(std::string requirement, Result result, std::uint32_t line) {
+  return Tree::leaf(
+      Item{std::move(requirement),
+           SourceLocation{"spec/example.cpp", line, 3},
+           std::nullopt,
+           false,
+           {},
+           [result](const RunParameters&, const AroundHook&, const ProgressCallback&) {
+             return result;
+           }});
+}
+
+Result mismatchAt(std::uint32_t line, std::string expected, std::string actual) {
+  return Result(
+      ResultRecord{{},
+                   Failure{SourceLocation{"spec/example.cpp", line, 9},
+                           Mismatch{std::nullopt, std::move(expected), std::move(actual)}}});
+}
+
+std::vector<std::string> requirementsRun(const Summary& summary) {
+  std::vector<std::string> requirements;
+  for (const auto& result : summary.results) {
+    requirements.push_back(result.leaf.asItem()->requirement);
+  }
+  return requirements;
+}
+
+}  // namespace bdd::testing

@@ -1,0 +1,62 @@
+#pragma once
+// Running trees in memory: a made-up process with string sinks, an empty environment and a
+// fresh folder of its own as the current directory, so no option file of the machine applies.
+
+#include <bdd/bdd.hpp>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bdd::testing {
+
+struct RunOutcome {
+  Summary summary;
+  std::string out;
+  std::string err;
+};
+
+// A folder of its own, removed with everything in it when the value dies.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunOptions {
+  Config start = defaultConfig();
+  std::vector<std::string> arguments;
+  bool outIsTerminal = false;
+};
+
+class Harness {
+ public:
+  RunOutcome run(const Forest& trees, const RunOptions& options = {}) const;
+  RunOutcome run(const Forest& trees, const Config& start) const {
+    return run(trees, RunOptions{start, {}, false});
+  }
+  RunOutcome run(const Spec& spec, const RunOptions& options = {}) const;
+  const std::filesystem::path& folder() const { return folder_.path(); }
+
+ private:
+  ScratchFolder folder_;
+};
+
+// The report with its elapsed time replaced by "<elapsed>", for comparing whole reports.
+std::string withoutTimes(const std::string& report);
+
+// An item whose body returns `result` as it is, located at line `line` of "spec/example.cpp".
+Tree itemReturning(std::string requirement, Result result, std::uint32_t line = 1);
+
+// A failure result of a mismatch, located at line `line` of "spec/example.cpp".
+Result mismatchAt(std::uint32_t line, std::string expected, std::string actual);
+
+// The requirements of the items that ran, in order.
+std::vector<std::string> requirementsRun(const Summary& summary);
+
+}  // namespace bdd::testing

@@ -1,0 +1,382 @@
+// The runner over small in-memory trees: what runs, in which order, and what the summary says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "Harness.hpp"
+
+namespace bdd::testing {
+namespace {
+
+using Requirements = std::vector<std::string>;
+
+// An item that records its requirement in `log` when it runs and passes.
+Tree logged(const std::string& requirement, std::vector<std::string>& log) {
+  return it(requirement, [&log, requirement] { log.push_back(requirement); });
+}
+
+Tree failing(const std::string& requirement) {
+  return it(requirement, [] { shouldBe(false, true); });
+}
+
+TEST(RunnerTest, RunsTheSpecOnceAndEveryItemInTreeOrder) {
+  std::vector<std::string> log;
+  const Forest trees = {
+      describe("A", {logged("a1", log), describe("B", {logged("b1", log)}), logged("a2", log)}),
+      logged("top", log)};
+  int specCalls = 0;
+  const RunOutcome run = Harness().run([&](const BuilderEnvironment&) {
+    ++specCalls;
+    return SpecResult{keepConfig, trees};
+  });
+  EXPECT_EQ(specCalls, 1);
+  EXPECT_EQ(log, (Requirements{"a1", "b1", "a2", "top"}));
+  EXPECT_EQ(requirementsRun(run.summary), log);
+  EXPECT_TRUE(run.summary.success);
+  // The summary holds the spec's own leaves, and every pass is the one shared success result.
+  EXPECT_TRUE(run.summary.results[0].leaf.sharesNodeWith(trees[0].asGroup()->children()[0]));
+  for (const auto& result : run.summary.results) {
+    EXPECT_TRUE(result.result.sharesRecordWith(Result::success()));
+  }
+}
+
+TEST(RunnerTest, AppliesTheSpecsModifierToTheStartingConfiguration) {
+  std::vector<std::string> log;
+  const Forest trees = {failing("fails"), logged("after", log)};
+  Config seen;
+  const RunOutcome run = Harness().run([&](const BuilderEnvironment&) {
+    return SpecResult{[&](const Config& given) {
+                        seen = given;
+                        Config changed = given;
+                        changed.failFast = true;
+                        return changed;
+                      },
+                      trees};
+  });
+  EXPECT_EQ(seen, defaultConfig());
+  EXPECT_EQ(requirementsRun(run.summary), (Requirements{"fails"}));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(RunnerTest, FailuresOfEveryKindStayInTheirItems) {
+  struct NotAStandardError {};
+  const Forest trees = {
+      it("throws a standard error", [] { throw std::runtime_error("boom"); }),
+      it("throws something else", [] { throw NotAStandardError{}; }),
+      it("throws an int", [] { throw 42; }),
+      it("asks for an exit", [] { throw ExitRequest{3}; }),
+      failing("fails an expectation"),
+      it("passes", [] {}),
+  };
+  const RunOutcome run = Harness().run(trees);
+  ASSERT_EQ(run.summary.results.size(), 6u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(run.summary.results[i].result.isFailure());
+  }
+  EXPECT_TRUE(run.summary.results[5].result.isSuccess());
+  EXPECT_FALSE(run.summary.success);
+  EXPECT_NE(run.out.find("raised std::runtime_error: boom"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("raised int\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("raised bdd::ExitRequest\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("6 items, 5 failures"), std::string::npos) << run.out;
+}
+
+TEST(RunnerTest, PendingItemsDoNotFailTheRun) {
+  const Forest trees = {it("waits", [] { pending(); }),
+                        it("waits for a reason", [] { pending("the parser comes first"); })};
+  const RunOutcome run = Harness().run(trees);
+  ASSERT_EQ(run.summary.results.size(), 2u);
+  EXPECT_TRUE(run.summary.results[0].result.isPending());
+  const auto& withReason = std::get<Pending>(run.summary.results[1].result->status);
+  EXPECT_EQ(withReason.reason, "the parser comes first");
+  EXPECT_TRUE(run.summary.success);
+}
+
+TEST(RunnerTest, WhenAnyItemIsFocusedOnlyFocusedItemsRun) {
+  std::vector<std::string> log;
+  const Forest trees = {logged("plain", log), focus(logged("focused", log)),
+                        describe("G", {logged("plain in G", log)}),
+                        focus(describe("F", {logged("f1", log), logged("f2", log)}))};
+  const RunOutcome run = Harness().run(trees);
+  EXPECT_EQ(log, (Requirements{"focused", "f1", "f2"}));
+  EXPECT_TRUE(run.summary.success);
+  EXPECT_EQ(run.out.find("G\n"), std::string::npos) << run.out;  // no group without items
+}
+
+TEST(RunnerTest, FailOnConditionsTurnIntoAFailedRun) {
+  struct Case {
+    const char* name;
+    Forest trees;
+    bool empty, focused, pending;
+    bool success;
+  };
+  const Tree passes = it("passes", [] {});
+  const Tree waits = it("waits", [] { pending(); });
+  const std::vector<Case> cases{
+      {"nothing asked, nothing ran", {}, false, false, false, true},
+      {"empty asked, nothing ran", {}, true, false, false, false},
+      {"empty asked, an item ran", {passes}, true, false, false, true},
+      {"focused asked, none focused", {passes}, false, true, false, true},
+      {"focused asked, one focused", {focus(passes)}, false, true, false, false},
+      {"focused not asked, one focused", {focus(passes)}, false, false, false, true},
+      {"pending asked, none pending", {passes}, false, false, true, true},
+      {"pending asked, one pending", {passes, waits}, false, false, true, false},
+      {"pending not asked, one pending", {waits}, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config start;
+    start.failOnEmpty = c.empty;
+    start.failOnFocused = c.focused;
+    start.failOnPending = c.pending;
+    EXPECT_EQ(Harness().run(c.trees, start).summary.success, c.success);
+  }
+}
+
+TEST(RunnerTest, FailFastStopsAfterTheFirstFailure) {
+  std::vector<std::string> log;
+  const Forest trees = {describe("A", {logged("a1", log), failing("a2"), logged("a3", log)}),
+                        describe("B", {logged("b1", log)})};
+  Config start;
+  start.failFast = true;
+  const RunOutcome run = Harness().run(trees, start);
+  EXPECT_EQ(requirementsRun(run.summary), (Requirements{"a1", "a2"}));
+  EXPECT_EQ(log, (Requirements{"a1"}));
+  EXPECT_FALSE(run.summary.success);
+  EXPECT_EQ(run.out.find("a3"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("B\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2 items, 1 failure\n"), std::string::npos) << run.out;
+}
+
+Forest twoGroupsOfFive(std::vector<std::string>& log) {
+  std::vector<Tree> a;
+  std::vector<Tree> b;
+  for (int i = 0; i < 5; ++i) {
+    a.push_back(logged("a" + std::to_string(i), log));
+    b.push_back(logged("b" + std::to_string(i), log));
+  }
+  return {describe("A", Forest(a)), describe("B", Forest(b))};
+}
+
+TEST(RunnerTest, ASeedRepeatsItsOrderAndShufflesWithinGroups) {
+  std::vector<std::string> log;
+  const Forest trees = twoGroupsOfFive(log);
+  auto orderFor = [&](std::uint64_t seed) {
+    Config start;
+    start.randomize = true;
+    start.seed = seed;
+    return requirementsRun(Harness().run(trees, start).summary);
+  };
+  const Requirements first = orderFor(7);
+  EXPECT_EQ(orderFor(7), first);
+  EXPECT_NE(orderFor(8), first);
+  EXPECT_NE(first, requirementsRun(Harness().run(trees).summary));
+  // Every item once, and the items of a group together.
+  Requirements sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (Requirements{"a0", "a1", "a2", "a3", "a4", "b0", "b1", "b2", "b3", "b4"}));
+  const auto groupOf = [](const std::string& requirement) {
+    return requirement[0];
+  };
+  for (std::size_t i = 1; i < 5; ++i)
+    EXPECT_EQ(groupOf(first[i]), groupOf(first[0]));
+  for (std::size_t i = 6; i < 10; ++i)
+    EXPECT_EQ(groupOf(first[i]), groupOf(first[5]));
+}
+
+TEST(RunnerTest, AShuffleWithoutSeedPrintsOneThatRepeatsIt) {
+  std::vector<std::string> log;
+  const Forest trees = twoGroupsOfFive(log);
+  Config start;
+  start.randomize = true;
+  const RunOutcome unseeded = Harness().run(trees, start);
+  const std::string opening = "Order shuffled with --seed ";
+  ASSERT_EQ(unseeded.out.rfind(opening, 0), 0u) << unseeded.out;
+  const std::string seed =
+      unseeded.out.substr(opening.size(), unseeded.out.find('\n') - opening.size());
+  start.seed = std::stoull(seed);
+  EXPECT_EQ(requirementsRun(Harness().run(trees, start).summary),
+            requirementsRun(unseeded.summary));
+}
+
+TEST(RunnerTest, MatchAndSkipSelectByPath) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> match;
+    std::vector<std::string> skip;
+    Requirements run;
+  };
+  const std::vector<Case> cases{
+      {"everything", {}, {}, {"parses", "prints", "evaluates", "alone"}},
+      {"a group label", {"Parser"}, {}, {"parses", "prints"}},
+      {"across labels", {"Model/Eval"}, {}, {"evaluates"}},
+      {"a requirement", {"prints"}, {}, {"prints"}},
+      {"either of two", {"parses", "alone"}, {}, {"parses", "alone"}},
+      {"skip a group", {}, {"Parser"}, {"evaluates", "alone"}},
+      {"match then skip", {"Model"}, {"prints"}, {"parses", "evaluates"}},
+      {"no match", {"nothing like it"}, {}, {}},
+      {"case matters", {"parser"}, {}, {}},
+  };
+  std::vector<std::string> log;
+  const Forest trees = {
+      describe("Model", {describe("Parser", {logged("parses", log), logged("prints", log)}),
+                         describe("Evaluation", {logged("evaluates", log)})}),
+      logged("alone", log)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config start;
+    start.match = c.match;
+    start.skip = c.skip;
+    EXPECT_EQ(requirementsRun(Harness().run(trees, start).summary), c.run);
+  }
+}
+
+TEST(RunnerTest, OptionsOnTheCommandLineApply) {
+  std::vector<std::string> log;
+  const Forest trees = {logged("first", log), logged("second", log)};
+  const RunOutcome run =
+      Harness().run(trees, RunOptions{defaultConfig(), {"--match", "second"}, false});
+  EXPECT_EQ(log, (Requirements{"second"}));
+  EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+}
+
+TEST(RunnerTest, HelpEndsTheRunWithZeroBeforeAnyItem) {
+  std::vector<std::string> log;
+  StringSink out;
+  StringSink err;
+  const Harness harness;
+  const Process process{
+      OptionSources{{"--help"},
+                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                    harness.folder(),
+                    "core-tests"},
+      out, err, false};
+  const Forest trees = {logged("never", log)};
+  try {
+    runSpec(
+        defaultConfig(),
+        [&](const BuilderEnvironment&) {
+          return SpecResult{keepConfig, trees};
+        },
+        process);
+    FAIL() << "no exit was requested";
+  } catch (const ExitRequest& request) {
+    EXPECT_EQ(request.status, 0);
+  }
+  EXPECT_TRUE(log.empty());
+  EXPECT_NE(out.text().find("--match"), std::string::npos) << out.text();
+  EXPECT_EQ(out.text().back(), '\n');
+  EXPECT_GE(out.flushes(), 1);
+  EXPECT_EQ(err.text(), "");
+}
+
+TEST(RunnerTest, RejectedOptionsEndTheRunWithOneBeforeAnyItem) {
+  std::vector<std::string> log;
+  const Forest trees = {logged("never", log)};
+  const Harness harness;
+  StringSink out;
+  StringSink err;
+  const Process process{
+      OptionSources{{"--no-such-option"},
+                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                    harness.folder(),
+                    "core-tests"},
+      out, err, false};
+  try {
+    runSpec(
+        defaultConfig(),
+        [&](const BuilderEnvironment&) {
+          return SpecResult{keepConfig, trees};
+        },
+        process);
+    FAIL() << "no exit was requested";
+  } catch (const ExitRequest& request) {
+    EXPECT_EQ(request.status, 1);
+  }
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(out.text(), "");
+  EXPECT_NE(err.text().find("--no-such-option"), std::string::npos) << err.text();
+  EXPECT_EQ(err.text().back(), '\n');
+}
+
+TEST(RunnerTest, ARerunRunsOnlyTheRecordedFailures) {
+  std::vector<std::string> log;
+  std::atomic<bool> fixed = false;
+  const Forest trees = {
+      describe("G", {logged("passes", log),
+                     it("fails until fixed", [&] { shouldBe(fixed.load(), true); })}),
+      failing("always fails")};
+  const Harness harness;
+  Config start;
+  start.failureReport = harness.folder() / "failures";
+  const RunOutcome first = harness.run(trees, start);
+  EXPECT_FALSE(first.summary.success);
+  EXPECT_EQ(log, (Requirements{"passes"}));
+
+  start.rerun = true;
+  fixed = true;
+  const RunOutcome second = harness.run(trees, start);
+  EXPECT_EQ(requirementsRun(second.summary), (Requirements{"fails until fixed", "always fails"}));
+  EXPECT_EQ(log, (Requirements{"passes"}));
+  EXPECT_EQ(second.err, "");
+
+  // The rerun recorded only what still fails.
+  const RunOutcome third = harness.run(trees, start);
+  EXPECT_EQ(requirementsRun(third.summary), (Requirements{"always fails"}));
+}
+
+TEST(RunnerTest, AnUnusableRecordRunsEverythingWithAWarning) {
+  std::vector<std::string> log;
+  const Forest trees = {logged("first", log), logged("second", log)};
+  const Harness harness;
+  struct Case {
+    const char* name;
+    std::optional<std::string> contents;  // none: no file at all
+  };
+  const std::vector<Case> cases{{"missing", std::nullopt},
+                                {"corrupt", std::string("\x01\x02 this is not a record\n\"")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    Config start;
+    start.failureReport = harness.folder() / (std::string("record-") + c.name);
+    start.rerun = true;
+    if (c.contents)
+      std::ofstream(*start.failureReport, std::ios::binary) << *c.contents;
+    const RunOutcome run = harness.run(trees, start);
+    EXPECT_EQ(log, (Requirements{"first", "second"}));
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.back(), '\n');
+  }
+}
+
+TEST(RunnerTest, ARecordThatCannotBeWrittenFailsAfterTheReport) {
+  const Harness harness;
+  Config start;
+  start.failureReport = harness.folder() / "no such folder" / "failures";
+  StringSink out;
+  StringSink err;
+  const Process process{
+      OptionSources{{},
+                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                    harness.folder(),
+                    "core-tests"},
+      out, err, false};
+  const Forest trees = {failing("fails")};
+  EXPECT_THROW(runSpec(
+                   start,
+                   [&](const BuilderEnvironment&) {
+                     return SpecResult{keepConfig, trees};
+                   },
+                   process),
+               std::system_error);
+  EXPECT_NE(out.text().find("1 item, 1 failure\n"), std::string::npos) << out.text();
+}
+
+}  // namespace
+}  // namespace bdd::testing
