@@ -1,0 +1,76 @@
+#include "ExprEquality.hpp"
+
+#include <vector>
+
+#include "Overloaded.hpp"
+
+namespace vesk {
+namespace {
+
+struct ArgumentPair {
+  const Expr* left;
+  const Expr* right;
+};
+
+}  // namespace
+
+// The first component of an alternative is compared first and the comparison stops at the
+// first difference. The last component (a body, an argument) continues the running comparison
+// in place, so chains through bodies and through arguments take constant space. Only the
+// functions of two applications need a nested comparison that must finish before their
+// arguments are looked at; its suspended outer step, the pair of arguments, waits on an
+// explicit stack on the heap rather than in a call frame, so a chain through functions of any
+// length cannot exhaust the call stack.
+bool operator==(const Expr& left, const Expr& right) {
+  std::vector<ArgumentPair> suspended;
+  const Expr* leftTerm = &left;
+  const Expr* rightTerm = &right;
+  for (;;) {
+    // Each handler either finds a difference (false) or moves both sides on (true).
+    const bool same = std::visit(
+        detail::Overloaded{
+            [&](const Variable& leftVariable, const Variable& rightVariable) {
+              if (leftVariable.name != rightVariable.name) {
+                return false;
+              }
+              if (suspended.empty()) {
+                leftTerm = rightTerm = nullptr;  // nothing left to compare
+              } else {
+                leftTerm = suspended.back().left;
+                rightTerm = suspended.back().right;
+                suspended.pop_back();
+              }
+              return true;
+            },
+            [&](const Abstraction& leftAbstraction, const Abstraction& rightAbstraction) {
+              if (leftAbstraction.pair.first != rightAbstraction.pair.first) {
+                return false;
+              }
+              leftTerm = &leftAbstraction.pair.second;
+              rightTerm = &rightAbstraction.pair.second;
+              return true;
+            },
+            [&](const Application& leftApplication, const Application& rightApplication) {
+              suspended.push_back({&leftApplication.pair.second, &rightApplication.pair.second});
+              leftTerm = &leftApplication.pair.first;
+              rightTerm = &rightApplication.pair.first;
+              return true;
+            },
+            // Different alternatives: nothing inside either term is looked at.
+            [](const auto&, const auto&) { return false; },
+        },
+        leftTerm->alternative(), rightTerm->alternative());
+    if (!same) {
+      return false;
+    }
+    if (leftTerm == nullptr) {
+      return true;
+    }
+  }
+}
+
+bool operator!=(const Expr& left, const Expr& right) {
+  return !(left == right);
+}
+
+}  // namespace vesk

@@ -1,0 +1,64 @@
+#include "ExprShow.hpp"
+
+#include <vector>
+
+#include "Overloaded.hpp"
+
+namespace vesk {
+namespace {
+
+constexpr std::string_view lambda = "\xCE\xBB";  // "λ", U+03BB, in UTF-8
+
+// Writes the term front to back. A body or a function is rendered in place, as the next step of
+// the loop; an argument, which is written after its function, waits on an explicit stack (on the
+// heap, so that no depth of nesting can exhaust the call stack). Each waiting argument is
+// preceded by the blank of its application.
+void appendRendering(std::string& out, const Expr& root) {
+  std::vector<const Expr*> waitingArguments;
+  const Expr* current = &root;
+  while (current != nullptr) {
+    current = std::visit(detail::Overloaded{
+                             [&](const Variable& variable) -> const Expr* {
+                               out += variable.name.utf8();
+                               if (waitingArguments.empty()) {
+                                 return nullptr;
+                               }
+                               const Expr* argument = waitingArguments.back();
+                               waitingArguments.pop_back();
+                               out += ' ';
+                               return argument;
+                             },
+                             [&](const Abstraction& abstraction) -> const Expr* {
+                               out += lambda;
+                               out += abstraction.pair.first.utf8();
+                               out += ". ";
+                               return &abstraction.pair.second;
+                             },
+                             [&](const Application& application) -> const Expr* {
+                               waitingArguments.push_back(&application.pair.second);
+                               return &application.pair.first;
+                             },
+                         },
+                         current->alternative());
+  }
+}
+
+}  // namespace
+
+void appendShowsPrec(std::string& out, std::int64_t /*precedence*/, const Expr& expr) {
+  appendRendering(out, expr);
+}
+
+std::string show(const Expr& expr) {
+  return detail::renderShowsPrec(0, expr, {});
+}
+
+std::string showsPrec(std::int64_t precedence, const Expr& expr, std::string_view continuation) {
+  return detail::renderShowsPrec(precedence, expr, continuation);
+}
+
+std::string showList(std::span<const Expr> exprs, std::string_view continuation) {
+  return detail::renderList(exprs, continuation);
+}
+
+}  // namespace vesk

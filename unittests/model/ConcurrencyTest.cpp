@@ -1,0 +1,96 @@
+// Terms are shared between threads without locks: the reference counts must stay right when
+// several threads copy and release the same value at the same moment, and whichever thread
+// drops the last holder frees the term.
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "AllocationCounter.hpp"
+#include "DeepTerms.hpp"
+#include "Parser.hpp"
+#include "Terms.hpp"
+
+namespace vesk {
+namespace {
+
+using test::app;
+using test::lam;
+using test::var;
+
+constexpr int threadCount = 8;
+
+// A term with sub-terms shared at several places and a chain deep enough to be freed by the
+// work list: (f (λx. ... λx. x)) (λx. ... λx. x).
+Expr sharedTerm() {
+  const Expr chain = test::nestThroughBodies(20'000, var("x"));
+  return app(app(var("f"), chain), chain);
+}
+
+TEST(Concurrency, ThreadsCopyReadAndReleaseOneTermAtOnce) {
+  const auto before = test::liveAllocations();
+  {
+    const Expr term = sharedTerm();
+    const std::string expected = show(term);
+    std::vector<int> agreed(threadCount, 0);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+      threads.emplace_back([&term, &expected, &agreed, index] {
+        for (int round = 0; round < 20; ++round) {
+          const Expr copy = term;
+          const auto& pair = std::get<Application>(copy.alternative()).pair;
+          Expr part = pair.second;  // a shared sub-term, copied and dropped by every thread
+          part = pair.first;
+          if (round % 10 == 0 && show(copy) == expected && copy == term) {
+            ++agreed[static_cast<std::size_t>(index)];
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    for (const int count : agreed) {
+      EXPECT_EQ(count, 2);
+    }
+    EXPECT_TRUE(show(term) == expected);
+  }
+  EXPECT_EQ(test::liveAllocations(), before);
+}
+
+TEST(Concurrency, WhicheverThreadDropsTheLastHolderFreesTheTerm) {
+  const auto before = test::liveAllocations();
+  for (int trial = 0; trial < 20; ++trial) {
+    std::optional<Expr> original{sharedTerm()};
+    const std::string expected = show(*original);
+    std::vector<std::optional<Expr>> holders(threadCount, *original);
+    std::vector<char> rendered(threadCount, 0);  // not vector<bool>: one byte per thread
+    std::barrier allHolding(threadCount + 1);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+      threads.emplace_back([&, index] {
+        const auto slot = static_cast<std::size_t>(index);
+        rendered[slot] = show(*holders[slot]) == expected;
+        allHolding.arrive_and_wait();
+        holders[slot].reset();  // all threads, and the main one, drop their holder together
+      });
+    }
+    allHolding.arrive_and_wait();
+    original.reset();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    for (const char ok : rendered) {
+      EXPECT_TRUE(ok);
+    }
+  }
+  EXPECT_EQ(test::liveAllocations(), before);
+}
+
+}  // namespace
+}  // namespace vesk
