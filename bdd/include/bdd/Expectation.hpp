@@ -39,7 +39,18 @@ struct PendingRequest {
 namespace detail {
 [[noreturn]] void failMismatch(std::string_view preface, std::string expected, std::string actual,
                                const std::source_location& where);
+
+// The failing path of an equality expectation, kept out of line: the passing path is all that
+// every call site compiles. Renders the expected value first, then the actual one.
+template <class T>
+[[noreturn, gnu::noinline, gnu::cold]] void mismatch(std::string_view preface, const T& actual,
+                                                     const T& expected,
+                                                     const std::source_location& where) {
+  std::string expectedText = Show<T>::show(expected);
+  std::string actualText = Show<T>::show(actual);
+  failMismatch(preface, std::move(expectedText), std::move(actualText), where);
 }
+}  // namespace detail
 
 // Expects `actual == expected` (the actual value on the left). When it does not hold, renders
 // the expected value, then the actual one, and raises an AssertionFailure at `where`.

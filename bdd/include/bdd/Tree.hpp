@@ -27,6 +27,14 @@ class Tree {
   static Tree group(std::string label, Forest children);
   static Tree leaf(Item item);
 
+  // Out of line on purpose: a suite's tree is one long initializer list, and inline reference
+  // counting at every element makes that one function very slow to compile.
+  Tree(const Tree& other);
+  Tree(Tree&& other) noexcept;
+  Tree& operator=(const Tree& other);
+  Tree& operator=(Tree&& other) noexcept;
+  ~Tree();
+
   // Exactly one of these is non-null.
   const Group* asGroup() const;
   const Item* asItem() const;

@@ -45,16 +45,25 @@ Tree describe(std::string label, Forest children) {
   return Tree::group(std::move(label), std::move(children));
 }
 
-Tree it(std::string requirement, std::function<void()> action, std::source_location where) {
-  ExampleBody body = [action = std::move(action)](const RunParameters&, const AroundHook& hook,
-                                                  const ProgressCallback&) {
+ItemAction::~ItemAction() = default;
+ItemAction::ItemAction(ItemAction&&) noexcept = default;
+
+Action ItemAction::take() && {
+  if (plain_ != nullptr)
+    return Action(plain_);
+  return std::move(general_);
+}
+
+Tree it(std::string_view requirement, ItemAction action, std::source_location where) {
+  ExampleBody body = [action = std::move(action).take()](
+                         const RunParameters&, const AroundHook& hook, const ProgressCallback&) {
     return captureFailures([&] {
       hook(action);
       return Result::success();
     });
   };
   return Tree::leaf(
-      Item{std::move(requirement), locationOf(where), std::nullopt, false, {}, std::move(body)});
+      Item{std::string(requirement), locationOf(where), std::nullopt, false, {}, std::move(body)});
 }
 
 Tree focus(const Tree& tree) {

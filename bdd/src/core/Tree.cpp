@@ -39,6 +39,12 @@ TreeNode::~TreeNode() {
 
 }  // namespace detail
 
+Tree::Tree(const Tree& other) = default;
+Tree::Tree(Tree&& other) noexcept = default;
+Tree& Tree::operator=(const Tree& other) = default;
+Tree& Tree::operator=(Tree&& other) noexcept = default;
+Tree::~Tree() = default;
+
 Tree Tree::group(std::string label, Forest children) {
   return Tree(std::make_shared<detail::TreeNode>(Group(std::move(label), std::move(children))));
 }

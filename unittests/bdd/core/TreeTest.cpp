@@ -34,6 +34,31 @@ TEST(TreeTest, ItMakesAnItemThatAsksForNothing) {
   EXPECT_TRUE(static_cast<bool>(item.body));
 }
 
+int plainCalls = 0;  // counted by the plain functions below; the tests run on one thread
+void plainAction() {
+  ++plainCalls;
+}
+
+TEST(TreeTest, ItTakesEveryKindOfCallable) {
+  int captured = 0;
+  const std::function<void()> wrapped = [&captured] {
+    captured += 10;
+  };
+  const Forest trees = {
+      it("lambda without captures", [] { ++plainCalls; }),
+      it("function", plainAction),
+      it("function pointer", &plainAction),
+      it("lambda with captures", [&captured] { ++captured; }),
+      it("std::function", wrapped),
+      it("returns a value", [&captured] { return ++captured; }),
+  };
+  plainCalls = 0;
+  const auto run = Harness().run(trees);
+  EXPECT_TRUE(run.summary.success) << run.out;
+  EXPECT_EQ(plainCalls, 3);
+  EXPECT_EQ(captured, 12);
+}
+
 // Every item of `tree`, in order.
 std::vector<const Item*> itemsOf(const Tree& tree) {
   const auto plan = detail::makePlan(Forest{tree}, detail::Selection{}, std::nullopt);
