@@ -1,0 +1,14 @@
+#pragma once
+// The "Parser" specification group: what the expression model's parse entry point must deliver.
+
+#include <bdd/bdd.hpp>
+
+namespace syntaxcheck {
+
+// The group's tree, a constant of this module, built on first use and shared ever after.
+const bdd::Forest& tree();
+
+// The group for the framework's specification builder: this module's tree, configuration kept.
+bdd::SpecResult spec(const bdd::BuilderEnvironment& environment);
+
+}  // namespace syntaxcheck

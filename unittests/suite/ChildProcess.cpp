@@ -1,0 +1,128 @@
+#include "ChildProcess.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+namespace suite {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+      fail("pipe");
+    read = ends[0];
+    write = ends[1];
+  }
+};
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0)
+    ::close(fd);
+  fd = -1;
+}
+
+// Reads both pipes to their end, whichever the child writes first, so that neither fills up.
+void drain(int outFd, int errFd, std::string& out, std::string& err) {
+  std::array<pollfd, 2> fds{pollfd{outFd, POLLIN, 0}, pollfd{errFd, POLLIN, 0}};
+  std::array<std::string*, 2> sinks{&out, &err};
+  std::array<char, 65536> buffer{};
+  int open = (outFd >= 0) + (errFd >= 0);
+  while (open > 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      fail("poll");
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0)
+        continue;
+      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (n > 0) {
+        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Outcome runChild(const Launch& launch) {
+  // Everything the child needs is prepared before fork: it only calls async-signal-safe code.
+  std::vector<std::string> argStorage{launch.program.string()};
+  argStorage.insert(argStorage.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (auto& arg : argStorage)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStorage;
+  for (const auto& [name, value] : launch.environment)
+    envStorage.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& entry : envStorage)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string folder = launch.folder.string();
+
+  Pipe err;
+  Pipe out;
+  int outTarget = out.write;
+  if (launch.output == Output::closedPipe) {
+    closeIfOpen(out.read);  // the first write of the child fails for certain: no reader is left
+  } else if (launch.output == Output::deviceFull) {
+    outTarget = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (outTarget < 0)
+      fail("open /dev/full");
+  }
+
+  const pid_t pid = ::fork();
+  if (pid < 0)
+    fail("fork");
+  if (pid == 0) {
+    // The child starts with the default action for a broken pipe, as from a shell.
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::dup2(outTarget, STDOUT_FILENO) < 0 || ::dup2(err.write, STDERR_FILENO) < 0 ||
+        ::chdir(folder.c_str()) != 0) {
+      ::_exit(126);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+
+  if (outTarget != out.write)
+    ::close(outTarget);
+  closeIfOpen(out.write);
+  closeIfOpen(err.write);
+  Outcome outcome;
+  drain(out.read, err.read, outcome.out, outcome.err);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      fail("waitpid");
+  }
+  if (WIFEXITED(status))
+    outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status))
+    outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+}  // namespace suite
