@@ -103,22 +103,40 @@ Result runItem(const Item& item) {
   return captureFailures([&] { return item.body(parameters, runOnce, ignoreProgress); });
 }
 
-void runItems(std::span<const PlannedItem> items, unsigned jobs,
+namespace {
+// Asked only once a batch needs it: finding out reads a system file, which is a good part of
+// the cost of a small run.
+unsigned workerCount(std::optional<unsigned> jobs) {
+  const unsigned wanted = jobs ? *jobs : std::thread::hardware_concurrency();
+  return wanted == 0 ? 1 : wanted;
+}
+}  // namespace
+
+void runItems(std::span<const PlannedItem> items, std::optional<unsigned> jobs,
               const std::function<bool(std::size_t, Result)>& finished) {
+  std::optional<unsigned> workers;
   std::size_t index = 0;
   while (index < items.size()) {
+    // A batch: the longest run of consecutive items that prefer parallel evaluation.
     std::size_t end = index + 1;
-    if (jobs > 1 && prefersParallel(items[index])) {
+    if (prefersParallel(items[index])) {
       while (end < items.size() && prefersParallel(items[end]))
         ++end;
     }
     if (end - index > 1) {
-      if (!runBatch(items.subspan(index, end - index), index, jobs, finished))
-        return;
-    } else if (!finished(index, runItem(*items[index].item))) {
-      return;
+      if (!workers)
+        workers = workerCount(jobs);
+      if (*workers > 1) {
+        if (!runBatch(items.subspan(index, end - index), index, *workers, finished))
+          return;
+        index = end;
+        continue;
+      }
     }
-    index = end;
+    for (; index < end; ++index) {
+      if (!finished(index, runItem(*items[index].item)))
+        return;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <bdd/Result.hpp>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "Plan.hpp"
@@ -18,8 +19,9 @@ Result runItem(const Item& item);
 // Hands each item's result to `finished` in plan order, always on the calling thread.
 // `finished` returns false to stop the run: no further item starts, and no further result is
 // handed on (items already running on workers finish and are dropped). `jobs` is the number of
-// workers for a batch of parallel items; with 1 everything runs on the calling thread.
-void runItems(std::span<const PlannedItem> items, unsigned jobs,
+// workers for a batch of parallel items (unset: one per hardware thread); with 1 everything runs
+// on the calling thread.
+void runItems(std::span<const PlannedItem> items, std::optional<unsigned> jobs,
               const std::function<bool(std::size_t, Result)>& finished);
 
 }  // namespace bdd::detail

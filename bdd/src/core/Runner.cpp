@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -57,11 +56,6 @@ std::optional<std::set<ItemPath>> rerunSelection(const Config& config, const Pro
   auto& paths = std::get<std::vector<ItemPath>>(record);
   return std::set<ItemPath>(std::make_move_iterator(paths.begin()),
                             std::make_move_iterator(paths.end()));
-}
-
-unsigned workerCount(const Config& config) {
-  const unsigned wanted = config.jobs.value_or(std::thread::hardware_concurrency());
-  return wanted == 0 ? 1 : wanted;
 }
 
 std::uint64_t freshSeed() {
@@ -128,7 +122,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
   std::vector<std::size_t> failed;  // indices into summary.results
   std::size_t pending = 0;
   GroupAnnouncer groups(plan, report);
-  detail::runItems(plan.items, workerCount(config), [&](std::size_t index, Result result) {
+  detail::runItems(plan.items, config.jobs, [&](std::size_t index, Result result) {
     const detail::PlannedItem& planned = plan.items[index];
     groups.above(planned.group);
     const bool isFailure = result.isFailure();
