@@ -94,13 +94,16 @@ bool runBatch(std::span<const PlannedItem> items, std::size_t offset, unsigned w
 }  // namespace
 
 Result runItem(const Item& item) {
-  static const AroundHook runOnce = [](const Action& action) {
+  // Plain functions, wrapped per call: a function pointer fits inside a std::function, so this
+  // allocates nothing, and no static object is left to destroy at exit.
+  constexpr auto runOnce = +[](const Action& action) {
     action();
   };
-  static const ProgressCallback ignoreProgress = [](const Progress&) {
+  constexpr auto ignoreProgress = +[](const Progress&) {
   };
-  static const RunParameters parameters;
-  return captureFailures([&] { return item.body(parameters, runOnce, ignoreProgress); });
+  return captureFailures([&] {
+    return item.body(RunParameters{}, AroundHook(runOnce), ProgressCallback(ignoreProgress));
+  });
 }
 
 namespace {

@@ -7,8 +7,9 @@ Result::Result(ResultRecord record)
     : record_(std::make_shared<const ResultRecord>(std::move(record))) {}
 
 const Result& Result::success() {
-  static const Result shared(ResultRecord{{}, Success{}});
-  return shared;
+  // Made on first use and never destroyed, so that nothing runs for it at exit.
+  static const Result* const shared = new Result(ResultRecord{{}, Success{}});
+  return *shared;
 }
 
 }  // namespace bdd
