@@ -220,6 +220,11 @@ bool asksForHelp(const std::vector<std::string>& words) {
 }
 
 std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::string>& words) {
+  // Most sources of most runs are empty; building the grammar is the dearest part of a small
+  // run, so an empty source skips it.
+  if (words.empty()) {
+    return OptionSet{};
+  }
   Grammar grammar("");
   ScannedWords scanned = scan(words);
   std::vector<std::string> reversed(scanned.words.rbegin(), scanned.words.rend());
@@ -228,8 +233,7 @@ std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::strin
   } catch (const CLI::ArgumentMismatch&) {
     // Only an option that needs a value can come up short, and only as the last word: CLI11
     // takes whatever word follows as the value.
-    return OptionProblem{(words.empty() ? std::string("an option") : words.back()) +
-                         ": a value is missing"};
+    return OptionProblem{words.back() + ": a value is missing"};
   } catch (const CLI::Error& error) {
     return OptionProblem{error.what()};
   }
