@@ -52,19 +52,6 @@ template <class T>
 }
 }  // namespace detail
 
-// Expects `actual == expected` (the actual value on the left). When it does not hold, renders
-// the expected value, then the actual one, and raises an AssertionFailure at `where`.
-template <class T>
-requires Showable<T> && EqualityComparable<T>
-void shouldBe(const T& actual, const std::type_identity_t<T>& expected,
-              std::source_location where = std::source_location::current()) {
-  if (static_cast<bool>(actual == expected))
-    return;
-  std::string expectedText = Show<T>::show(expected);
-  std::string actualText = Show<T>::show(actual);
-  detail::failMismatch({}, std::move(expectedText), std::move(actualText), where);
-}
-
 // As shouldBe, with a preface that the report shows above the two values (none when empty).
 template <class T>
 requires Showable<T> && EqualityComparable<T>
@@ -72,9 +59,16 @@ void expectEqual(std::string_view preface, const T& actual, const std::type_iden
                  std::source_location where = std::source_location::current()) {
   if (static_cast<bool>(actual == expected))
     return;
-  std::string expectedText = Show<T>::show(expected);
-  std::string actualText = Show<T>::show(actual);
-  detail::failMismatch(preface, std::move(expectedText), std::move(actualText), where);
+  detail::mismatch<T>(preface, actual, expected, where);
+}
+
+// Expects `actual == expected` (the actual value on the left). When it does not hold, renders
+// the expected value, then the actual one, and raises an AssertionFailure at `where`.
+template <class T>
+requires Showable<T> && EqualityComparable<T>
+void shouldBe(const T& actual, const std::type_identity_t<T>& expected,
+              std::source_location where = std::source_location::current()) {
+  expectEqual<T>({}, actual, expected, where);
 }
 
 // Ends the body as failed with `message`.
