@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "Overloaded.hpp"
+#include "Prefetch.hpp"
 
 namespace vesk {
 namespace {
 
+// The nodes of two arguments still to be compared.
 struct ArgumentPair {
-  const Expr* left;
-  const Expr* right;
+  const Expr::Alternative* left;
+  const Expr::Alternative* right;
 };
 
 }  // namespace
@@ -20,11 +22,12 @@ struct ArgumentPair {
 // functions of two applications need a nested comparison that must finish before their
 // arguments are looked at; its suspended outer step, the pair of arguments, waits on an
 // explicit stack on the heap rather than in a call frame, so a chain through functions of any
-// length cannot exhaust the call stack.
+// length cannot exhaust the call stack. The stack holds the arguments' nodes themselves
+// (prefetched as they are set aside), so resuming does not go back through the applications.
 bool operator==(const Expr& left, const Expr& right) {
   std::vector<ArgumentPair> suspended;
-  const Expr* leftTerm = &left;
-  const Expr* rightTerm = &right;
+  const Expr::Alternative* leftTerm = &left.alternative();
+  const Expr::Alternative* rightTerm = &right.alternative();
   for (;;) {
     // Each handler either finds a difference (false) or moves both sides on (true).
     const bool same = std::visit(
@@ -46,20 +49,24 @@ bool operator==(const Expr& left, const Expr& right) {
               if (leftAbstraction.pair.first != rightAbstraction.pair.first) {
                 return false;
               }
-              leftTerm = &leftAbstraction.pair.second;
-              rightTerm = &rightAbstraction.pair.second;
+              leftTerm = &leftAbstraction.pair.second.alternative();
+              rightTerm = &rightAbstraction.pair.second.alternative();
               return true;
             },
             [&](const Application& leftApplication, const Application& rightApplication) {
-              suspended.push_back({&leftApplication.pair.second, &rightApplication.pair.second});
-              leftTerm = &leftApplication.pair.first;
-              rightTerm = &rightApplication.pair.first;
+              const ArgumentPair arguments{&leftApplication.pair.second.alternative(),
+                                           &rightApplication.pair.second.alternative()};
+              detail::prefetchForReading(arguments.left);
+              detail::prefetchForReading(arguments.right);
+              suspended.push_back(arguments);
+              leftTerm = &leftApplication.pair.first.alternative();
+              rightTerm = &rightApplication.pair.first.alternative();
               return true;
             },
             // Different alternatives: nothing inside either term is looked at.
             [](const auto&, const auto&) { return false; },
         },
-        leftTerm->alternative(), rightTerm->alternative());
+        *leftTerm, *rightTerm);
     if (!same) {
       return false;
     }

@@ -1,6 +1,10 @@
 // Cost per node of the term operations, for four shapes of term from 10^3 to 10^7 nodes, and
 // the output rate of show beside a plain memcpy of the same number of bytes.
 //
+// Two yardsticks run beside the operations: a plain memcpy of as many bytes as show writes, and
+// a bare walk that visits every node once in rendering order and does nothing else, which is
+// what the memory system alone costs for a term of that shape and size.
+//
 // Each figure is reported as the counter "per_node" (seconds per node, shown with an SI prefix:
 // "12n" is 12 ns). A flat figure across sizes means the operation is linear in the term.
 
@@ -14,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Parser.hpp"
@@ -124,6 +129,35 @@ void copyBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(source.size()) * state.iterations());
 }
 
+// The yardstick for the walks: visiting every node once, in rendering order, through the public
+// interface, with nothing written and nothing compared.
+template <Shape shape>
+void walkTerm(benchmark::State& state) {
+  const std::size_t nodes = builtNodeCount(shape, requestedNodes(state));
+  const Expr& term = cachedTerm(firstSlot(), shape, nodes);
+  std::vector<const Expr::Alternative*> waiting;
+  for (auto _ : state) {
+    std::size_t visited = 0;
+    const Expr::Alternative* current = &term.alternative();
+    while (current != nullptr) {
+      ++visited;
+      if (const auto* abstraction = std::get_if<Abstraction>(current)) {
+        current = &abstraction->pair.second.alternative();
+      } else if (const auto* application = std::get_if<Application>(current)) {
+        waiting.push_back(&application->pair.second.alternative());
+        current = &application->pair.first.alternative();
+      } else if (waiting.empty()) {
+        current = nullptr;
+      } else {
+        current = waiting.back();
+        waiting.pop_back();
+      }
+    }
+    benchmark::DoNotOptimize(visited);
+  }
+  reportPerNode(state, nodes);
+}
+
 template <Shape shape>
 void showsPrecWithContinuation(benchmark::State& state) {
   const std::size_t nodes = builtNodeCount(shape, requestedNodes(state));
@@ -161,6 +195,7 @@ constexpr std::int64_t largest = 10'000'000;
   VESK_MODEL_BENCHMARK(build, shape);                     \
   VESK_MODEL_BENCHMARK(showTerm, shape);                  \
   VESK_MODEL_BENCHMARK(copyBytes, shape);                 \
+  VESK_MODEL_BENCHMARK(walkTerm, shape);                  \
   VESK_MODEL_BENCHMARK(showsPrecWithContinuation, shape); \
   VESK_MODEL_BENCHMARK(compareEqual, shape);              \
   VESK_MODEL_BENCHMARK(destroy, shape)

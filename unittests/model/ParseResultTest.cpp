@@ -106,9 +106,7 @@ TEST(ParseResult, ShowWritesThePrefixAndTheValueNeverParenthesised) {
       // Non-ASCII is escaped in an error text, written as it is in a term.
       {Left{Text{"λx. x"}}, R"(Left "\955x. x")", 15},
       {Left{Text{"bad \xFF byte"}}, R"(Left "bad \65533 byte")", 22},
-      {Left{Text{"\xC3\xA9"
-                 "1"}},
-       R"(Left "\233\&1")", 14},
+      {Left{Text{"é1"}}, R"(Left "\233\&1")", 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rendering);

@@ -58,49 +58,28 @@ TEST(QuotedText, WritesCharactersBeyondAsciiAsDecimalEscapes) {
       {"\xEF\xBF\xBF", "\\65535"},        // U+FFFF
       {"\xF0\x90\x80\x80", "\\65536"},    // U+10000
       {"\xF4\x8F\xBF\xBF", "\\1114111"},  // U+10FFFF, the last code point
-      {"\xC3\xA9"
-       "a",
-       "\\233a"},                   // é then a letter: no separator
-      {"\xC3\xA9\"", "\\233\\\""},  // é then a double quote
+      {"éa", "\\233a"},                   // é then a letter: no separator
+      {"é\"", "\\233\\\""},               // é then a double quote
       {"λx. x", "\\955x. x"},
   });
 }
 
+// A three-digit octal escape in a C++ literal (\001, \177, \377) ends before a following digit.
 TEST(QuotedText, SeparatesAnEscapeFromACharacterThatWouldExtendIt) {
   expectQuoted({
-      {"\xC3\xA9"
-       "1",
-       "\\233\\&1"},  // a digit after a decimal escape
-      {"\xC3\xA9"
-       "0",
-       "\\233\\&0"},
-      {"\xC3\xA9"
-       "9",
-       "\\233\\&9"},
-      {"λλ", "\\955\\955"},  // a backslash after one needs no separator
-      {"\x0E"
-       "H",
-       "\\SO\\&H"},  // \SOH would read as U+0001
-      {"\x0E"
-       "I",
-       "\\SOI"},
+      {"é1", "\\233\\&1"},  // a digit after a decimal escape
+      {"é0", "\\233\\&0"},
+      {"é9", "\\233\\&9"},
+      {"λλ", "\\955\\955"},   // a backslash after one needs no separator
+      {"\x0EH", "\\SO\\&H"},  // \SOH would read as U+0001
+      {"\x0EI", "\\SOI"},
       {"\x0E\x0E", "\\SO\\SO"},
-      {"\x0E"
-       "h",
-       "\\SOh"},
-      {"\x01"
-       "2",
-       "\\SOH2"},  // no other control name takes a separator
-      {"\0"sv
-       "1",
-       "\\NUL1"},
-      {"\x7F"
-       "1",
-       "\\DEL1"},
-      {"\x0A"
-       "1",
-       "\\n1"},
-      {"1\xC3\xA9", "1\\233"},  // the digit before the escape is plain
+      {"\x0Eh", "\\SOh"},
+      {"\0012", "\\SOH2"},  // no other control name takes a separator
+      {"\0001"sv, "\\NUL1"},
+      {"\1771", "\\DEL1"},
+      {"\n1", "\\n1"},
+      {"1é", "1\\233"},  // the digit before the escape is plain
   });
 }
 
@@ -115,9 +94,7 @@ TEST(QuotedText, WritesEachIllFormedByteAsTheReplacementCharacter) {
       {"\xE2\x82", "\\65533\\65533"},                        // cut short by the end
       {"\xE2\x82x", "\\65533\\65533x"},                  // cut short by a letter, which survives
       {"\xE2\x82\xE2\x82\xAC", "\\65533\\65533\\8364"},  // and a whole € after it survives
-      {"\xFF"
-       "1",
-       "\\65533\\&1"},  // the separator applies as for any escape
+      {"\3771", "\\65533\\&1"},                          // the separator applies as for any escape
       {"\xC3", "\\65533"},
       {"a\xF8z", "a\\65533z"},
   });
