@@ -1,14 +1,14 @@
 #include "ChildProcess.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <system_error>
+
+#include "ChildStreams.hpp"
 
 namespace suite {
 namespace {
@@ -33,33 +33,6 @@ void closeIfOpen(int& fd) {
   if (fd >= 0)
     ::close(fd);
   fd = -1;
-}
-
-// Reads both pipes to their end, whichever the child writes first, so that neither fills up.
-void drain(int outFd, int errFd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{pollfd{outFd, POLLIN, 0}, pollfd{errFd, POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&out, &err};
-  std::array<char, 65536> buffer{};
-  int open = (outFd >= 0) + (errFd >= 0);
-  while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      fail("poll");
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0)
-        continue;
-      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (n > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -110,19 +83,10 @@ Outcome runChild(const Launch& launch) {
     ::close(outTarget);
   closeIfOpen(out.write);
   closeIfOpen(err.write);
-  Outcome outcome;
-  drain(out.read, err.read, outcome.out, outcome.err);
-
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR)
-      fail("waitpid");
-  }
-  if (WIFEXITED(status))
-    outcome.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status))
-    outcome.signal = WTERMSIG(status);
-  return outcome;
+  testsupport::ChildStreams streams = testsupport::readToEnd(out.read, err.read);
+  const testsupport::ChildEnd end = testsupport::waitForChild(pid);
+  return Outcome{end.exited ? end.status : -1, end.signal, std::move(streams.out),
+                 std::move(streams.err)};
 }
 
 }  // namespace suite

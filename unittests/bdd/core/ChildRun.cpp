@@ -1,8 +1,6 @@
 #include "ChildRun.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,37 +10,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "ChildStreams.hpp"
+
 namespace bdd::testing {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-void readBoth(int outFd, int errFd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{pollfd{outFd, POLLIN, 0}, pollfd{errFd, POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&out, &err};
-  std::array<char, 65536> buffer{};
-  int open = (outFd >= 0 ? 1 : 0) + 1;
-  while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR)
-        continue;
-      fail("poll");
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0)
-        continue;
-      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
-      if (n > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -84,15 +58,9 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
-  ChildOutcome outcome;
-  readBoth(outPipe[0], errPipe[0], outcome.out, outcome.err);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR)
-      fail("waitpid");
-  }
-  outcome.exited = WIFEXITED(status);
-  outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+  auto [out, err] = testsupport::readToEnd(outPipe[0], errPipe[0]);
+  const testsupport::ChildEnd end = testsupport::waitForChild(child);
+  ChildOutcome outcome{end.exited, end.exited ? end.status : -1, std::move(out), std::move(err)};
   return outcome;
 }
 
