@@ -33,27 +33,6 @@ constexpr std::string_view itemTag = "item";
 constexpr std::string_view endTag = "end ";
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendEscaped(std::string& out, std::string_view label) {
-  for (const char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += hexDigits[byte >> 4];
-      out += hexDigits[byte & 0xf];
-    } else {
-      out += c;
-    }
-  }
-}
-
 std::string recordText(const std::vector<ItemPath>& failures) {
   std::string text(header);
   text += '\n';
@@ -61,7 +40,7 @@ std::string recordText(const std::vector<ItemPath>& failures) {
     text += itemTag;
     for (const std::string& label : path) {
       text += '\t';
-      appendEscaped(text, label);
+      detail::appendEscaped(text, label, detail::Backslashes::doubled);
     }
     text += '\n';
   }

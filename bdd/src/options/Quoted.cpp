@@ -2,12 +2,13 @@
 
 namespace bdd::detail {
 
-std::string inQuotes(std::string_view value) {
+void appendEscaped(std::string& out, std::string_view value, Backslashes backslashes) {
   static constexpr char hexDigits[] = "0123456789abcdef";
-  std::string out = "'";
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
+    if (c == '\\' && backslashes == Backslashes::doubled) {
+      out += "\\\\";
+    } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
@@ -21,6 +22,11 @@ std::string inQuotes(std::string_view value) {
       out += c;
     }
   }
+}
+
+std::string inQuotes(std::string_view value) {
+  std::string out = "'";
+  appendEscaped(out, value, Backslashes::asTheyAre);
   out += "'";
   return out;
 }
