@@ -21,16 +21,37 @@ RunOutcome Harness::run(const Forest& trees, const RunOptions& options) const {
   return run([trees](const BuilderEnvironment&) { return SpecResult{keepConfig, trees}; }, options);
 }
 
-RunOutcome Harness::run(const Spec& spec, const RunOptions& options) const {
-  StringSink out;
-  StringSink err;
-  const Process process{
+Process Harness::processFor(const RunOptions& options, OutputSink& out, OutputSink& err) const {
+  return Process{
       OptionSources{options.arguments,
                     [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
                     folder_.path(), "core-tests"},
       out, err, options.outIsTerminal};
-  Summary summary = runSpec(options.start, spec, process);
+}
+
+RunOutcome Harness::run(const Spec& spec, const RunOptions& options) const {
+  StringSink out;
+  StringSink err;
+  Summary summary = runSpec(options.start, spec, processFor(options, out, err));
   return RunOutcome{std::move(summary), out.text(), err.text()};
+}
+
+ExitOutcome Harness::runToExit(const Forest& trees, std::vector<std::string> arguments) const {
+  StringSink out;
+  StringSink err;
+  const RunOptions options{defaultConfig(), std::move(arguments), false};
+  std::optional<int> status;
+  try {
+    runSpec(
+        options.start,
+        [&trees](const BuilderEnvironment&) {
+          return SpecResult{keepConfig, trees};
+        },
+        processFor(options, out, err));
+  } catch (const ExitRequest& request) {
+    status = request.status;
+  }
+  return ExitOutcome{status, out.text(), err.text(), out.flushes()};
 }
 
 std::string withoutTimes(const std::string& report) {

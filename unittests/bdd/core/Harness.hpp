@@ -4,6 +4,7 @@
 
 #include <bdd/bdd.hpp>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// How a run that was expected to end the process early ended.
+struct ExitOutcome {
+  std::optional<int> status;  // the requested exit status; none when the run returned
+  std::string out;
+  std::string err;
+  int outFlushes = 0;  // how often standard output was flushed
+};
+
 struct RunOptions {
   Config start = defaultConfig();
   std::vector<std::string> arguments;
@@ -41,9 +50,12 @@ class Harness {
     return run(trees, RunOptions{start, {}, false});
   }
   RunOutcome run(const Spec& spec, const RunOptions& options = {}) const;
+  // Runs `trees` with `arguments` on the command line, catching a request to end the process.
+  ExitOutcome runToExit(const Forest& trees, std::vector<std::string> arguments) const;
   const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
+  Process processFor(const RunOptions& options, OutputSink& out, OutputSink& err) const;
   ScratchFolder folder_;
 };
 

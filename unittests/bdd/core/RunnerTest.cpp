@@ -247,61 +247,23 @@ TEST(RunnerTest, OptionsOnTheCommandLineApply) {
 
 TEST(RunnerTest, HelpEndsTheRunWithZeroBeforeAnyItem) {
   std::vector<std::string> log;
-  StringSink out;
-  StringSink err;
-  const Harness harness;
-  const Process process{
-      OptionSources{{"--help"},
-                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-                    harness.folder(),
-                    "core-tests"},
-      out, err, false};
-  const Forest trees = {logged("never", log)};
-  try {
-    runSpec(
-        defaultConfig(),
-        [&](const BuilderEnvironment&) {
-          return SpecResult{keepConfig, trees};
-        },
-        process);
-    FAIL() << "no exit was requested";
-  } catch (const ExitRequest& request) {
-    EXPECT_EQ(request.status, 0);
-  }
+  const ExitOutcome run = Harness().runToExit({logged("never", log)}, {"--help"});
+  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(log.empty());
-  EXPECT_NE(out.text().find("--match"), std::string::npos) << out.text();
-  EXPECT_EQ(out.text().back(), '\n');
-  EXPECT_GE(out.flushes(), 1);
-  EXPECT_EQ(err.text(), "");
+  EXPECT_NE(run.out.find("--match"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_GE(run.outFlushes, 1);
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(RunnerTest, RejectedOptionsEndTheRunWithOneBeforeAnyItem) {
   std::vector<std::string> log;
-  const Forest trees = {logged("never", log)};
-  const Harness harness;
-  StringSink out;
-  StringSink err;
-  const Process process{
-      OptionSources{{"--no-such-option"},
-                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-                    harness.folder(),
-                    "core-tests"},
-      out, err, false};
-  try {
-    runSpec(
-        defaultConfig(),
-        [&](const BuilderEnvironment&) {
-          return SpecResult{keepConfig, trees};
-        },
-        process);
-    FAIL() << "no exit was requested";
-  } catch (const ExitRequest& request) {
-    EXPECT_EQ(request.status, 1);
-  }
+  const ExitOutcome run = Harness().runToExit({logged("never", log)}, {"--no-such-option"});
+  EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(out.text(), "");
-  EXPECT_NE(err.text().find("--no-such-option"), std::string::npos) << err.text();
-  EXPECT_EQ(err.text().back(), '\n');
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
 }
 
 TEST(RunnerTest, ARerunRunsOnlyTheRecordedFailures) {
