@@ -23,13 +23,20 @@ struct UnusableRecord {
 };
 
 // Reads the record at `file`. A missing, unreadable or corrupt record is not an error of the
-// run: it yields UnusableRecord, and the caller runs every item after printing the warning.
+// run: it yields UnusableRecord, and the caller runs every item after printing the warning. Only
+// a regular file of at most 64 MiB is read; anything else (a FIFO, a device, ...) is unusable
+// without being read, and opening it never blocks.
 std::variant<std::vector<ItemPath>, UnusableRecord> readFailureRecord(
     const std::filesystem::path& file);
 
 // Replaces the record at `file` with `failures` (possibly none). The new record is written to a
 // temporary file in the same folder and renamed over the old one once complete, so readers
-// never see a half-written record. Throws std::system_error naming the file when it cannot be
+// never see a half-written record; it keeps the old file's mode (and owner, where permitted),
+// and the folder is synced after the rename. A symbolic link is followed: the file it names is
+// replaced, beside itself, and the link stays. Only a regular file is ever replaced (or made
+// where nothing is): a character device (/dev/null) is written into as it stands, and anything
+// else (a FIFO, a socket, a folder, a block device) is refused without being opened. Throws
+// std::system_error naming the file (escaped) and the reason when the record cannot be
 // written; the old record and the folder are then left as they were.
 void writeFailureRecord(const std::filesystem::path& file, const std::vector<ItemPath>& failures);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Settling a run's configuration from its four sources, earliest first:
 //   1. the configuration handed to the runner,
-//   2. the option files: "$HOME/.bdd", then "./.bdd" (each holds command-line options),
+//   2. the option files: "$HOME/.bdd", then "./.bdd" (each holds command-line options; a UTF-8
+//      byte-order mark at the start is skipped),
 //   3. the environment: BDD_OPTIONS (command-line options) and NO_COLOR,
 //   4. the command line.
 // A later source overrides an earlier one option by option; repeatable options (--match,
@@ -14,11 +15,15 @@
 // request.
 //
 // Outcomes, in this order of precedence:
-//   - "--help" in any source (as an option, not as another option's value) gives HelpRequested,
-//     even when other options are rejected: whoever asks for help is likely fixing them;
+//   - "--help" on the command line (as an option, not as another option's value) gives
+//     HelpRequested, even when other options are rejected: whoever asks for help is likely
+//     fixing them. Help is a request of the command line only: from an option file or
+//     BDD_OPTIONS it is rejected, so that no stray file can turn every run into help;
 //   - otherwise the first problem in source order gives OptionsRejected: an unreadable or
-//     malformed option file, a malformed BDD_OPTIONS, an unknown option, a stray argument, a
-//     missing or malformed value, or --rerun without --failure-report from any source;
+//     malformed option file, an option file or BDD_OPTIONS of more than 1 MiB, an unknown
+//     option, a stray argument, a missing or malformed value, a value given to a flag
+//     ("--fail-fast=true": flags take none), a --failure-report name holding a NUL byte, --help
+//     outside the command line, or --rerun without --failure-report from any source;
 //   - otherwise the settled Config. A relative --failure-report FILE from an option source is
 //     taken relative to `currentDirectory`.
 

@@ -26,6 +26,16 @@ void writeLine(OutputSink& sink, std::string_view text) {
   sink.flush();
 }
 
+// A warning is advice on the side: when standard error cannot take it (closed, full, no reader
+// left), the run goes on as if it had been read.
+void warn(OutputSink& err, std::string_view text) {
+  try {
+    writeLine(err, text);
+  } catch (const std::system_error&) {
+    // Nothing else could be told of it either; the run's own verdict still holds.
+  }
+}
+
 // Settles the options; help and rejections end the run here, before any item runs.
 Config settleOrExit(const Config& config, const Process& process) {
   Settled settled = settle(config, process.sources);
@@ -45,12 +55,12 @@ std::optional<std::set<ItemPath>> rerunSelection(const Config& config, const Pro
   if (!config.rerun)
     return std::nullopt;
   if (!config.failureReport) {
-    writeLine(process.err, "warning: --rerun without --failure-report; running every item");
+    warn(process.err, "warning: --rerun without --failure-report; running every item");
     return std::nullopt;
   }
   auto record = readFailureRecord(*config.failureReport);
   if (const auto* unusable = std::get_if<UnusableRecord>(&record)) {
-    writeLine(process.err, unusable->warning);
+    warn(process.err, unusable->warning);
     return std::nullopt;
   }
   auto& paths = std::get<std::vector<ItemPath>>(record);
@@ -63,7 +73,7 @@ std::uint64_t freshSeed() {
   return (std::uint64_t{device()} << 32) ^ std::uint64_t{device()};
 }
 
-bool colourWanted(ColorMode mode, bool outIsTerminal) {
+bool colourWanted(ColorMode mode, const Process& process) {
   switch (mode) {
     case ColorMode::always:
       return true;
@@ -72,7 +82,9 @@ bool colourWanted(ColorMode mode, bool outIsTerminal) {
     case ColorMode::automatic:
       break;
   }
-  return outIsTerminal;
+  // A terminal that calls itself dumb shows escape sequences as they are.
+  const auto& environment = process.sources.environment;
+  return process.outIsTerminal && !(environment && environment("TERM") == "dumb");
 }
 
 // Announces the groups above an item that have not been announced yet, outermost first.
@@ -113,7 +125,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
       built.trees, detail::Selection{config.match, config.skip, rerunSelection(config, process)},
       seed);
 
-  detail::TextReport report(process.out, colourWanted(config.color, process.outIsTerminal));
+  detail::TextReport report(process.out, colourWanted(config.color, process));
   report.runStarted(detail::RunStarted{seed});
   const auto started = std::chrono::steady_clock::now();
 
@@ -169,11 +181,19 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
   const bool failedOnFocused = config.failOnFocused && plan.anyFocused;
   const bool failedOnPending = config.failOnPending && pending > 0;
   summary.success = failed.empty() && !failedOnEmpty && !failedOnFocused && !failedOnPending;
-  report.runFinished(
-      detail::RunFinished{failures, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed),
-                          summary.results.size(), pending, failedOnEmpty, failedOnFocused,
-                          failedOnPending, summary.success});
-  process.out.flush();
+  try {
+    report.runFinished(
+        detail::RunFinished{failures, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed),
+                            summary.results.size(), pending, failedOnEmpty, failedOnFocused,
+                            failedOnPending, summary.success});
+    process.out.flush();
+  } catch (const std::system_error&) {
+    // A lost record outweighs a lost report: a reader that went away ends a run normally, and
+    // must not hide that the record this run was asked for is missing.
+    if (recordError)
+      std::rethrow_exception(recordError);
+    throw;
+  }
 
   if (recordError)
     std::rethrow_exception(recordError);

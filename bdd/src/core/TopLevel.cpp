@@ -13,14 +13,31 @@
 #include <system_error>
 #include <vector>
 
+#include "../options/Quoted.hpp"
+
 namespace bdd {
 namespace {
 
-void ignoreBrokenPipes() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGPIPE, &action, nullptr);
+extern "C" void doNothing(int) {}
+
+// Writes to a pipe without a reader (SIGPIPE) and beyond the file-size limit (SIGXFSZ) would
+// kill the process; with a handler installed they fail with EPIPE and EFBIG instead, which the
+// sinks and the failure record report like any other write error. A handler, unlike SIG_IGN,
+// is reset to the default by exec, so the processes that items start get the disposition this
+// process was started with. One that was already ignored is left so: that was not our choice.
+// This is a process-wide registration, unavoidable for the purpose; it is made once, before
+// `main` starts any thread, and never undone.
+void turnFatalWriteSignalsIntoErrors() {
+  for (const int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = doNothing;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 std::string programName(int argc, char** argv) {
@@ -60,9 +77,9 @@ void flushQuietly(OutputSink& sink) {
 
 void reportEscaped(OutputSink& err, const std::string& name, std::string_view what) {
   try {
-    err.write(name);
+    err.write(detail::escaped(name));
     err.write(": ");
-    err.write(what);
+    err.write(detail::escaped(what));
     err.write("\n");
   } catch (...) {
     // Standard error is gone too; the status still says that the run failed.
@@ -72,16 +89,21 @@ void reportEscaped(OutputSink& err, const std::string& name, std::string_view wh
 }  // namespace
 
 int runTopLevel(int argc, char** argv, void (*main)(const Process&)) {
-  ignoreBrokenPipes();
+  turnFatalWriteSignalsIntoErrors();
   const std::string name = programName(argc, argv);
   FileDescriptorSink out(STDOUT_FILENO, "standard output");
   FileDescriptorSink err(STDERR_FILENO, "standard error");
   int status = 0;
   try {
     const Process process{realSources(argc, argv, name), out, err, ::isatty(STDOUT_FILENO) == 1};
-    main(process);
-  } catch (const ExitRequest& request) {
-    status = request.status;
+    try {
+      main(process);
+    } catch (const ExitRequest& request) {
+      status = request.status;
+    }
+    // Output still buffered is part of the run: a failure to deliver it is the run's failure
+    // too, and is handled here like one from inside `main`.
+    out.flush();
   } catch (const std::system_error& error) {
     // A reader that stopped reading the report is not a failure of the run.
     const bool readerGone = error.code() == std::errc::broken_pipe && out.firstError() == EPIPE;

@@ -27,12 +27,20 @@ constexpr std::string_view sourcesText =
     "  4. the command line.\n"
     "Option files and BDD_OPTIONS are split into words at blanks and line ends. '...' and \"...\"\n"
     "keep blanks inside a word; a backslash takes the next character as it stands (not inside\n"
-    "'...'). In option files, a word starting with # comments out the rest of its line.\n"
+    "'...'). In option files, a word starting with # comments out the rest of its line. An option\n"
+    "file or BDD_OPTIONS may hold up to 1 MiB.\n"
+    "Flags take no value: --fail-fast=true is rejected like --fail-fast=no; a flag's --no- form\n"
+    "turns it off.\n"
     "--fail-on empty fails a run in which no item ran, focused one whose tree holds a focused\n"
     "item, pending one in which an item ended pending.\n"
     "--seed N implies --randomize, unless the same source also says --no-randomize.\n"
-    "A relative --failure-report FILE is taken from the current folder.\n"
-    "--help wins over every other option, even over rejected ones.";
+    "Without --color or --no-color, the report is coloured when standard output is a terminal\n"
+    "and TERM is not 'dumb'.\n"
+    "A relative --failure-report FILE is taken from the current folder. The record replaces only\n"
+    "a regular file (through a symbolic link, the file it names) and is written into a character\n"
+    "device as it stands; any other kind of file is refused.\n"
+    "--help is taken from the command line only, where it wins over every other option, even\n"
+    "over rejected ones.";
 
 // The option set, declared once for both parsing and the help text. Every option is taken as
 // plain words and converted here, so that each rejection can name the option and its value in
@@ -53,7 +61,7 @@ class Grammar {
     skip = value("--skip", "TEXT", "Leave out items whose path contains TEXT (repeatable)");
     failFast = flag("--fail-fast", "Stop after the first failed item");
     noFailFast = flag("--no-fail-fast", "Run every item whatever fails (the default)");
-    randomize = flag("--randomize", "Shuffle the items within every group");
+    randomize = flag("--randomize", "Shuffle the order at the top level and within every group");
     noRandomize = flag("--no-randomize", "Keep the tree's order (the default)");
     seed = value("--seed", "N",
                  "Shuffle with seed N, 0 to 2^64-1, to repeat a run (implies --randomize)");
@@ -107,10 +115,18 @@ bool takesValue(std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// A word "--name=value" in the place of an option, whose name takes no value of its own: CLI11
+// would take "--fail-fast=true" as "--fail-fast", and we reject every value given to a flag.
+struct ValueOfAFlag {
+  std::string name;
+  std::string value;
+};
+
 // The words as CLI11 should see them. A word "--name=" with nothing after the '=' is split in
 // two, "--name" and an empty value: CLI11 would otherwise take the following word as the value.
 struct ScannedWords {
   std::vector<std::string> words;
+  std::vector<ValueOfAFlag> flagValues;  // in the order of the words
   bool help = false;
 };
 
@@ -139,6 +155,8 @@ ScannedWords scan(const std::vector<std::string>& words) {
           scanned.words.emplace_back();
           continue;
         }
+      } else if (equals != std::string::npos) {
+        scanned.flagValues.push_back({name, word.substr(equals + 1)});
       }
     } else if (word == "-m" || word == "-j") {
       valueNext = true;
@@ -206,7 +224,7 @@ std::optional<OptionProblem> leftOver(const std::vector<std::string>& remaining)
     if (!positionalOnly && word.size() > 1 && word.starts_with('-')) {
       const std::string name =
           word.starts_with("--") ? word.substr(0, word.find('=')) : word.substr(0, 2);
-      return OptionProblem{"unknown option " + name};
+      return OptionProblem{"unknown option " + escaped(name)};
     }
     return OptionProblem{"unexpected argument " + inQuotes(word) + " (no arguments are taken)"};
   }
@@ -227,15 +245,20 @@ std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::strin
   }
   Grammar grammar("");
   ScannedWords scanned = scan(words);
+  for (const ValueOfAFlag& given : scanned.flagValues) {
+    if (grammar.app.get_option_no_throw(given.name) != nullptr) {
+      return OptionProblem{given.name + " takes no value, got " + inQuotes(given.value)};
+    }
+  }
   std::vector<std::string> reversed(scanned.words.rbegin(), scanned.words.rend());
   try {
     grammar.app.parse(reversed);
   } catch (const CLI::ArgumentMismatch&) {
     // Only an option that needs a value can come up short, and only as the last word: CLI11
     // takes whatever word follows as the value.
-    return OptionProblem{words.back() + ": a value is missing"};
+    return OptionProblem{escaped(words.back()) + ": a value is missing"};
   } catch (const CLI::Error& error) {
-    return OptionProblem{error.what()};
+    return OptionProblem{escaped(error.what())};
   }
   if (auto problem = leftOver(grammar.app.remaining())) {
     return *problem;
@@ -247,10 +270,6 @@ std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::strin
   for (const CLI::Option* option : grammar.app.parse_order()) {
     const std::string& given = option->results().at(occurrences[option]++);
     const std::string name = option->get_name();
-    if (option->get_expected_max() == 0 && given != "true") {
-      // CLI11 accepts "--flag=value"; our flags take none.
-      return OptionProblem{name + " takes no value, got " + inQuotes(given)};
-    }
     if (option == grammar.help) {
       options.help = true;
     } else if (option == grammar.match) {
@@ -287,6 +306,10 @@ std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::strin
     } else if (option == grammar.failureReport) {
       if (given.empty()) {
         return OptionProblem{name + ": the file name is empty"};
+      }
+      // The system's file names end at the first NUL: the rest of the name would be dropped.
+      if (given.find('\0') != std::string::npos) {
+        return OptionProblem{name + ": the file name " + inQuotes(given) + " holds a NUL byte"};
       }
       options.failureReport = given;
     } else if (option == grammar.rerun || option == grammar.noRerun) {

@@ -31,4 +31,10 @@ std::string inQuotes(std::string_view value) {
   return out;
 }
 
+std::string escaped(std::string_view value) {
+  std::string out;
+  appendEscaped(out, value, Backslashes::asTheyAre);
+  return out;
+}
+
 }  // namespace bdd::detail

@@ -19,4 +19,9 @@ void appendEscaped(std::string& out, std::string_view value, Backslashes backsla
 // A value shown inside a one-line message: in single quotes, control characters escaped.
 std::string inQuotes(std::string_view value);
 
+// A value shown inside a one-line message without quotes (a file name, an option's name),
+// control characters escaped. Every message that shows input shows it through this or inQuotes,
+// so that no input can break a message's line or reach a terminal as a control sequence.
+std::string escaped(std::string_view value);
+
 }  // namespace bdd::detail

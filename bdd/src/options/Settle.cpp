@@ -10,6 +10,7 @@
 #include "OptionGrammar.hpp"
 #include "OptionSet.hpp"
 #include "OptionWords.hpp"
+#include "Quoted.hpp"
 #include "TextFile.hpp"
 
 namespace bdd {
@@ -18,12 +19,20 @@ namespace {
 
 using detail::OptionSet;
 
+// The most that is read of an option file or taken from BDD_OPTIONS: far more than any real
+// use, and little enough that settling stays quick and small whatever a source holds.
+constexpr std::size_t sourceLimit = std::size_t{1} << 20;
+
+// Some editors start a UTF-8 file with this mark; it is no part of the options.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 // One option source as read: its words, or why they could not be had.
 struct Source {
   std::string name;  // "in /home/u/.bdd", "in BDD_OPTIONS", "on the command line"
   std::vector<std::string> words;
   std::optional<std::string> problem;  // already naming the source
   bool noColor = false;                // NO_COLOR asks for no colour (environment only)
+  bool commandLine = false;            // the only source from which --help is taken
 };
 
 std::optional<std::string> lookUp(const OptionSources& sources, std::string_view variable) {
@@ -34,7 +43,7 @@ std::optional<std::string> lookUp(const OptionSources& sources, std::string_view
 }
 
 Source wordsOf(std::string name, std::string_view text, detail::Comments comments, bool withLine) {
-  Source source{std::move(name), {}, {}, false};
+  Source source{std::move(name), {}, {}, false, false};
   auto split = detail::splitWords(text, comments);
   if (auto* error = std::get_if<detail::WordsError>(&split)) {
     source.problem = source.name + (withLine ? ", line " + std::to_string(error->line) : "") +
@@ -49,13 +58,13 @@ Source wordsOf(std::string name, std::string_view text, detail::Comments comment
 // that is reached under both names (the current folder is the home folder) from counting twice.
 void addOptionFile(std::vector<Source>& sources, const std::filesystem::path& file,
                    std::vector<std::pair<dev_t, ino_t>>& alreadyRead) {
-  const std::string name = "in " + file.string();
-  const detail::FileRead read = detail::readTextFile(file);
+  const std::string name = "in " + detail::escaped(file.native());
+  const detail::FileRead read = detail::readTextFile(file, sourceLimit);
   if (std::holds_alternative<detail::FileMissing>(read)) {
     return;
   }
   if (const auto* unreadable = std::get_if<detail::FileUnreadable>(&read)) {
-    sources.push_back({name, {}, name + ": cannot read it: " + unreadable->reason, false});
+    sources.push_back({name, {}, name + ": cannot read it: " + unreadable->reason, false, false});
     return;
   }
   const auto& contents = std::get<detail::FileContents>(read);
@@ -66,7 +75,27 @@ void addOptionFile(std::vector<Source>& sources, const std::filesystem::path& fi
     }
   }
   alreadyRead.push_back(identity);
-  sources.push_back(wordsOf(name, contents.text, detail::Comments::allowed, true));
+  std::string_view text = contents.text;
+  if (text.starts_with(byteOrderMark)) {
+    text.remove_prefix(byteOrderMark.size());
+  }
+  sources.push_back(wordsOf(name, text, detail::Comments::allowed, true));
+}
+
+Source environmentSource(const OptionSources& given) {
+  const std::string name = "in BDD_OPTIONS";
+  const std::optional<std::string> text = lookUp(given, "BDD_OPTIONS");
+  Source environment = text && text->size() > sourceLimit
+                           ? Source{name,
+                                    {},
+                                    name + ": it holds more than " +
+                                        detail::byteCount(sourceLimit) + ", the most that is read",
+                                    false,
+                                    false}
+                           : wordsOf(name, text.value_or(""), detail::Comments::literal, false);
+  const std::optional<std::string> noColor = lookUp(given, "NO_COLOR");
+  environment.noColor = noColor && !noColor->empty();
+  return environment;
 }
 
 std::vector<Source> gatherSources(const OptionSources& given) {
@@ -78,15 +107,8 @@ std::vector<Source> gatherSources(const OptionSources& given) {
     addOptionFile(sources, std::filesystem::path(*home) / ".bdd", alreadyRead);
   }
   addOptionFile(sources, given.currentDirectory / ".bdd", alreadyRead);
-
-  const std::optional<std::string> environmentOptions = lookUp(given, "BDD_OPTIONS");
-  Source environment =
-      wordsOf("in BDD_OPTIONS", environmentOptions.value_or(""), detail::Comments::literal, false);
-  const std::optional<std::string> noColor = lookUp(given, "NO_COLOR");
-  environment.noColor = noColor && !noColor->empty();
-  sources.push_back(std::move(environment));
-
-  sources.push_back({"on the command line", given.arguments, {}, false});
+  sources.push_back(environmentSource(given));
+  sources.push_back({"on the command line", given.arguments, {}, false, true});
   return sources;
 }
 
@@ -95,12 +117,12 @@ std::vector<Source> gatherSources(const OptionSources& given) {
 Settled settle(const Config& start, const OptionSources& given) {
   const std::vector<Source> sources = gatherSources(given);
 
-  // Help wins over everything, a rejected option in any source included: whoever asks for it
-  // is probably trying to find out how to fix their options.
-  for (const Source& source : sources) {
-    if (!source.problem && detail::asksForHelp(source.words)) {
-      return HelpRequested{detail::helpText(given.programName)};
-    }
+  // Help is a request of whoever starts the run, so only the command line can make it; there
+  // it wins over everything, a rejected option in any source included: whoever asks for it is
+  // probably trying to find out how to fix their options. An option file or BDD_OPTIONS that
+  // asked for it would turn every run into one that runs nothing and succeeds.
+  if (detail::asksForHelp(given.arguments)) {
+    return HelpRequested{detail::helpText(given.programName)};
   }
 
   Config config = start;
@@ -117,6 +139,10 @@ Settled settle(const Config& start, const OptionSources& given) {
       return OptionsRejected{source.name + ": " + problem->text};
     }
     auto& options = std::get<OptionSet>(parsed);
+    if (options.help && !source.commandLine) {
+      return OptionsRejected{source.name +
+                             ": --help is taken from the command line only, not from here"};
+    }
     if (source.noColor && !options.color) {
       options.color = ColorMode::never;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -28,16 +29,55 @@ class Descriptor {
   int fd_;
 };
 
+FileUnreadable tooLarge(std::size_t limit) {
+  return FileUnreadable{"it holds more than " + byteCount(limit) + ", the most that is read"};
+}
+
 }  // namespace
 
-FileRead readTextFile(const std::filesystem::path& file) {
-  // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO; it has no
-  // effect on reading a regular file.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+std::optional<std::string> notARegularFile(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG:
+      return std::nullopt;
+    case S_IFDIR:
+      return "it is a directory";
+    case S_IFIFO:
+      return "it is a FIFO, not a regular file";
+    case S_IFSOCK:
+      return "it is a socket, not a regular file";
+    case S_IFBLK:
+      return "it is a block device, not a regular file";
+    case S_IFCHR:
+      return "it is a character device, not a regular file";
+    case S_IFLNK:
+      return "it is a symbolic link, not a regular file";
+    default:
+      return "it is not a regular file";
+  }
+}
+
+std::string byteCount(std::size_t bytes) {
+  constexpr std::size_t mebibyte = std::size_t{1} << 20;
+  if (bytes >= mebibyte && bytes % mebibyte == 0)
+    return std::to_string(bytes / mebibyte) + " MiB (" + std::to_string(bytes) + " bytes)";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+FileRead readTextFile(const std::filesystem::path& file, std::size_t limit) {
+  // O_NONBLOCK keeps open() from waiting for a writer when the name is a FIFO, and O_NOCTTY a
+  // terminal from becoming the process's own; neither changes how a regular file is read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
       return FileMissing{};
+    }
+    // A socket cannot be opened at all; say what it is rather than "No such device".
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) {
+      if (auto kind = notARegularFile(status.st_mode)) {
+        return FileUnreadable{std::move(*kind)};
+      }
     }
     return FileUnreadable{reasonOf(error)};
   }
@@ -47,17 +87,20 @@ FileRead readTextFile(const std::filesystem::path& file) {
   if (::fstat(fd, &status) != 0) {
     return FileUnreadable{reasonOf(errno)};
   }
-  if (S_ISDIR(status.st_mode)) {
-    return FileUnreadable{"it is a directory"};
+  if (auto kind = notARegularFile(status.st_mode)) {
+    return FileUnreadable{std::move(*kind)};
   }
-  if (!S_ISREG(status.st_mode)) {
-    return FileUnreadable{"it is not a regular file"};
+  // The size is checked before reading and again while reading: the file may grow meanwhile.
+  if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
+    return tooLarge(limit);
   }
 
   FileContents contents{{}, status.st_dev, status.st_ino};
+  contents.text.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const std::size_t room = limit + 1 - contents.text.size();
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, room));
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -68,6 +111,9 @@ FileRead readTextFile(const std::filesystem::path& file) {
       break;
     }
     contents.text.append(buffer, static_cast<std::size_t>(got));
+    if (contents.text.size() > limit) {
+      return tooLarge(limit);
+    }
   }
   return contents;
 }

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -26,8 +28,17 @@ struct FileUnreadable {
 
 using FileRead = std::variant<FileContents, FileMissing, FileUnreadable>;
 
-// Reads `file` whole. Only regular files are read: a directory, a FIFO or a device is
-// unreadable, so that naming one by mistake can neither block nor read forever.
-FileRead readTextFile(const std::filesystem::path& file);
+// Reads `file` whole, when it holds at most `limit` bytes. Only regular files are read: a
+// directory, a FIFO or a device is unreadable, so that naming one by mistake can neither block
+// nor read forever. A file larger than `limit` is unreadable, and no more than `limit` + 1 of
+// its bytes are ever read.
+FileRead readTextFile(const std::filesystem::path& file, std::size_t limit);
+
+// "it is a directory", "it is a FIFO, not a regular file", ... for a file type (the S_IFMT bits
+// of a mode) other than a regular file; nullopt for a regular file.
+std::optional<std::string> notARegularFile(mode_t mode);
+
+// A byte count in words: "1 MiB (1048576 bytes)", "100 bytes".
+std::string byteCount(std::size_t bytes);
 
 }  // namespace bdd::detail

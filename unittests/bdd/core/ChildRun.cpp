@@ -1,6 +1,7 @@
 #include "ChildRun.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,7 +23,8 @@ namespace {
 }  // namespace
 
 ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::string> arguments,
-                                StandardOutput output) {
+                                StandardOutput output, const ChildSetup& setup) {
+  const std::string outFile = setup.outFile ? setup.outFile->string() : std::string();
   std::array<int, 2> outPipe{-1, -1};
   std::array<int, 2> errPipe{-1, -1};
   if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0)
@@ -44,6 +46,14 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
     int outFd = outPipe[1];
     if (output == StandardOutput::deviceFull)
       outFd = ::open("/dev/full", O_WRONLY);
+    if (setup.outFile)
+      outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (setup.fileSizeLimit) {
+      const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    for (const int signal : {SIGPIPE, SIGXFSZ})
+      ::signal(signal, setup.startsIgnoringWriteSignals ? SIG_IGN : SIG_DFL);
     ::dup2(outFd, STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     if (outPipe[0] >= 0)

@@ -2,7 +2,11 @@
 // Running the top-level handler in a child process, with its standard output sent to a pipe,
 // to a pipe nobody reads, or to /dev/full.
 
+#include <sys/resource.h>
+
 #include <bdd/Process.hpp>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +21,21 @@ struct ChildOutcome {
   std::string err;
 };
 
+// How the child starts, beyond its standard output and its arguments.
+struct ChildSetup {
+  // Standard output goes to this file (opened for writing, made when missing) instead.
+  std::optional<std::filesystem::path> outFile;
+  // The child's limit on the size of the files it writes (RLIMIT_FSIZE).
+  std::optional<rlim_t> fileSizeLimit;
+  // SIGPIPE and SIGXFSZ are ignored when the child starts, as if its parent had ignored them;
+  // otherwise they have their default action.
+  bool startsIgnoringWriteSignals = false;
+};
+
 // Forks; the child calls runTopLevel with `arguments` as its argv and `main`, and exits with
 // what it returns.
 ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::string> arguments,
-                                StandardOutput output = StandardOutput::pipe);
+                                StandardOutput output = StandardOutput::pipe,
+                                const ChildSetup& setup = {});
 
 }  // namespace bdd::testing

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -338,6 +341,148 @@ TEST(RunnerTest, ARecordThatCannotBeWrittenFailsAfterTheReport) {
                    process),
                std::system_error);
   EXPECT_NE(out.text().find("1 item, 1 failure\n"), std::string::npos) << out.text();
+}
+
+// A sink that takes nothing: every write or flush fails with `error`, as a closed, full or
+// abandoned standard stream does.
+class FailingSink final : public OutputSink {
+ public:
+  explicit FailingSink(int error) : error_(error) {}
+  void write(std::string_view) override { fail(); }
+  void flush() override { fail(); }
+  int attempts() const { return attempts_; }
+
+ private:
+  void fail() {
+    ++attempts_;
+    throw std::system_error(error_, std::generic_category(), "cannot write to standard error");
+  }
+  int error_;
+  int attempts_ = 0;
+};
+
+// A process with `out` and `err`, no environment but `variables`, and `folder` as its current one.
+Process processWith(OutputSink& out, OutputSink& err, const std::filesystem::path& folder,
+                    std::map<std::string, std::string> variables = {}, bool outIsTerminal = false) {
+  return Process{OptionSources{{},
+                               [variables](std::string_view name) -> std::optional<std::string> {
+                                 const auto found = variables.find(std::string(name));
+                                 if (found == variables.end())
+                                   return std::nullopt;
+                                 return found->second;
+                               },
+                               folder,
+                               "core-tests"},
+                 out, err, outIsTerminal};
+}
+
+Spec specOf(const Forest& trees) {
+  return [trees](const BuilderEnvironment&) {
+    return SpecResult{keepConfig, trees};
+  };
+}
+
+TEST(RunnerTest, AWarningThatCannotBeWrittenStopsNothing) {
+  for (const int error : {EBADF, ENOSPC, EPIPE}) {
+    SCOPED_TRACE(std::generic_category().message(error));
+    std::vector<std::string> log;
+    const Forest trees = {logged("first", log), logged("second", log)};
+    const Harness harness;
+    Config start;
+    start.failureReport = harness.folder() / "missing-record";
+    start.rerun = true;
+    StringSink out;
+    FailingSink err(error);
+    const Summary summary = runSpec(start, specOf(trees), processWith(out, err, harness.folder()));
+    EXPECT_GE(err.attempts(), 1);  // the warning that the record is missing was tried
+    EXPECT_TRUE(summary.success);
+    EXPECT_EQ(log, (Requirements{"first", "second"}));
+    EXPECT_NE(out.text().find("2 items, 0 failures\n"), std::string::npos) << out.text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(*start.failureReport));
+  }
+}
+
+// Standard output that takes the report and fails when it is flushed at the end, as a pipe
+// whose reader has gone does.
+class ReaderGoneSink final : public OutputSink {
+ public:
+  void write(std::string_view) override {}
+  void flush() override {
+    throw std::system_error(EPIPE, std::generic_category(), "cannot write to standard output");
+  }
+};
+
+// A reader that has gone ends a run normally, unless the record the run was asked for is lost:
+// that outweighs it.
+TEST(RunnerTest, ALostRecordOutweighsAReportWhoseReaderHasGone) {
+  for (const bool recordLost : {true, false}) {
+    SCOPED_TRACE(recordLost ? "record lost" : "record written");
+    const Harness harness;
+    Config start;
+    start.failureReport = recordLost ? harness.folder() / "no such folder" / "failures"
+                                     : harness.folder() / "failures";
+    ReaderGoneSink out;
+    StringSink err;
+    try {
+      runSpec(start, specOf({it("passes", [] {})}), processWith(out, err, harness.folder()));
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::system_error& error) {
+      if (recordLost) {
+        EXPECT_EQ(std::string(error.what()), "cannot write the failure record " +
+                                                 start.failureReport->string() +
+                                                 ": No such file or directory");
+      } else {
+        EXPECT_EQ(error.code(), std::errc::broken_pipe);
+      }
+    }
+    EXPECT_EQ(std::filesystem::is_regular_file(*start.failureReport), !recordLost);
+  }
+}
+
+TEST(RunnerTest, AutomaticColourIsOnlyForATerminalThatIsNotDumb) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::optional<std::string> term;
+    std::vector<std::string> arguments;
+    bool coloured;
+  };
+  const std::vector<Case> cases{
+      {"a terminal", true, "xterm-256color", {}, true},
+      {"a terminal without TERM", true, std::nullopt, {}, true},
+      {"a dumb terminal", true, "dumb", {}, false},
+      {"a dumb terminal asked for colour", true, "dumb", {"--color"}, true},
+      {"no terminal", false, "xterm", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Harness harness;
+    StringSink out;
+    StringSink err;
+    std::map<std::string, std::string> variables;
+    if (c.term)
+      variables["TERM"] = *c.term;
+    Process process = processWith(out, err, harness.folder(), variables, c.terminal);
+    process.sources.arguments = c.arguments;
+    runSpec(defaultConfig(), specOf({it("passes", [] {})}), process);
+    EXPECT_EQ(out.text().find("\x1b[") != std::string::npos, c.coloured) << out.text();
+  }
+}
+
+TEST(RunnerTest, TheShuffleMovesTopLevelGroupsToo) {
+  std::vector<std::string> log;
+  const Forest trees = {describe("A", {logged("a", log)}), describe("B", {logged("b", log)}),
+                        describe("C", {logged("c", log)})};
+  std::set<Requirements> orders;
+  for (std::uint64_t seed = 0; seed < 20; ++seed) {
+    Config start;
+    start.randomize = true;
+    start.seed = seed;
+    orders.insert(requirementsRun(Harness().run(trees, start).summary));
+  }
+  EXPECT_GT(orders.size(), 1u);
+  EXPECT_TRUE(std::any_of(orders.begin(), orders.end(),
+                          [](const Requirements& order) { return order.front() != "a"; }));
 }
 
 }  // namespace

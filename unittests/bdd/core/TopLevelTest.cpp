@@ -2,9 +2,13 @@
 // and standard output that fails.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "ChildRun.hpp"
+#include "DeviceNode.hpp"
 #include "Harness.hpp"
 
 namespace bdd::testing {
@@ -32,25 +36,24 @@ void echoesItsProcess(const Process& process) {
   process.out.write("\n");
 }
 
-// A whole run through the runner, as a test program's main does it.
-void runsASuite(const Process& process) {
-  static const Forest trees = {describe("Suite", {it("passes", [] { shouldBe(true, true); })})};
+// A whole run of `trees` through the runner and the exit step, as a test program's main does it.
+void runToTheVerdict(const Forest& trees, const Process& process, Config start = defaultConfig()) {
   evaluateSummary(runSpec(
-      defaultConfig(),
-      [](const BuilderEnvironment&) {
+      start,
+      [&trees](const BuilderEnvironment&) {
         return SpecResult{keepConfig, trees};
       },
       process));
 }
 
+void runsASuite(const Process& process) {
+  static const Forest trees = {describe("Suite", {it("passes", [] { shouldBe(true, true); })})};
+  runToTheVerdict(trees, process);
+}
+
 void runsAFailingSuite(const Process& process) {
   static const Forest trees = {it("fails", [] { shouldBe(true, false); })};
-  evaluateSummary(runSpec(
-      defaultConfig(),
-      [](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
+  runToTheVerdict(trees, process);
 }
 
 // Writes far more than any pipe holds.
@@ -120,6 +123,133 @@ TEST(TopLevelTest, AFullDeviceOnStandardOutputIsReportedWithOne) {
     EXPECT_NE(outcome.err.find("standard output"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.back(), '\n');
   }
+}
+
+TEST(TopLevelTest, OutputLeftBufferedByAMainThatReturnsIsDeliveredOrReported) {
+  const ScratchFolder folder;
+  const std::filesystem::path full = folder.path() / "full";
+  if (!testsupport::makeCharacterDevice(full, 1, 7))
+    GTEST_SKIP() << "this user may not make device nodes";
+  const ChildOutcome outcome = runTopLevelInChild(
+      echoesItsProcess, {"/some/folder/prog"}, StandardOutput::pipe,
+      ChildSetup{
+          .outFile = full, .fileSizeLimit = std::nullopt, .startsIgnoringWriteSignals = false});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "prog: cannot write to standard output: No space left on device\n");
+}
+
+TEST(TopLevelTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+  const ScratchFolder folder;
+  const std::filesystem::path file = folder.path() / "out";
+  for (auto* main : {floodsStandardOutput, echoesItsProcess}) {
+    const ChildOutcome outcome = runTopLevelInChild(
+        main, {"/some/folder/prog", std::string(200, 'x')}, StandardOutput::pipe,
+        ChildSetup{.outFile = file, .fileSizeLimit = 100, .startsIgnoringWriteSignals = false});
+    EXPECT_TRUE(outcome.exited) << "killed by a signal";
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "prog: cannot write to standard output: File too large\n");
+    EXPECT_LE(std::filesystem::file_size(file), 100u);
+  }
+}
+
+// A run whose failure record cannot be written, in a folder that does not exist.
+void runsASuiteWithARecordInAMissingFolder(const Process& process) {
+  static const Forest trees = {it("passes", [] {})};
+  Config start = defaultConfig();
+  start.failureReport = "/nonexistent/folder/of/bdd/core/tests/failures";
+  runToTheVerdict(trees, process, start);
+}
+
+TEST(TopLevelTest, ALostRecordIsReportedEvenWhenTheReaderOfTheReportHasGone) {
+  for (const auto output : {StandardOutput::pipe, StandardOutput::closedPipe}) {
+    SCOPED_TRACE(output == StandardOutput::pipe ? "read" : "reader gone");
+    const ChildOutcome outcome =
+        runTopLevelInChild(runsASuiteWithARecordInAMissingFolder, {"prog"}, output);
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(
+        outcome.err,
+        "prog: cannot write the failure record /nonexistent/folder/of/bdd/core/tests/failures: "
+        "No such file or directory\n");
+  }
+}
+
+// The signals in the ignored set (SigIgn) of a process that an item starts: bit n - 1 stands
+// for signal n.
+unsigned long long ignoredByAChildProcess() {
+  FILE* child = ::popen("grep '^SigIgn:' /proc/self/status", "r");
+  if (child == nullptr)
+    throw std::runtime_error("cannot start a child process");
+  char line[128] = {};
+  const bool read = std::fgets(line, sizeof line, child) != nullptr;
+  ::pclose(child);
+  if (!read)
+    throw std::runtime_error("no SigIgn line");
+  return std::stoull(std::string(line).substr(std::string("SigIgn:").size()), nullptr, 16);
+}
+
+constexpr unsigned long long writeSignals = (1ull << (SIGPIPE - 1)) | (1ull << (SIGXFSZ - 1));
+
+void runsAnItemCheckingThatItsChildrenIgnoreNoWriteSignal(const Process& process) {
+  static const Forest trees = {it(
+      "starts a process", [] { shouldBe((ignoredByAChildProcess() & writeSignals) == 0, true); })};
+  runToTheVerdict(trees, process);
+}
+
+void runsAnItemCheckingThatItsChildrenIgnoreBothWriteSignals(const Process& process) {
+  static const Forest trees = {it("starts a process", [] {
+    shouldBe((ignoredByAChildProcess() & writeSignals) == writeSignals, true);
+  })};
+  runToTheVerdict(trees, process);
+}
+
+// What the handler does with SIGPIPE and SIGXFSZ for itself reaches no process that an item
+// starts: they get the dispositions the program was started with.
+TEST(TopLevelTest, ProcessesThatItemsStartGetTheWriteSignalsAsTheProgramGotThem) {
+  struct Case {
+    const char* name;
+    bool startsIgnoring;
+    void (*main)(const Process&);
+  };
+  const Case cases[] = {
+      {"started with the defaults", false, runsAnItemCheckingThatItsChildrenIgnoreNoWriteSignal},
+      {"started ignoring them", true, runsAnItemCheckingThatItsChildrenIgnoreBothWriteSignals},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChildOutcome outcome =
+        runTopLevelInChild(c.main, {"prog"}, StandardOutput::pipe,
+                           ChildSetup{.outFile = std::nullopt,
+                                      .fileSizeLimit = std::nullopt,
+                                      .startsIgnoringWriteSignals = c.startsIgnoring});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  }
+}
+
+TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyHoweverTheProgramStarted) {
+  for (const bool startsIgnoring : {false, true}) {
+    SCOPED_TRACE(startsIgnoring ? "ignoring SIGPIPE" : "default SIGPIPE");
+    std::vector<std::string> arguments{"prog"};
+    const ChildOutcome outcome =
+        runTopLevelInChild(floodsStandardOutput, arguments, StandardOutput::closedPipe,
+                           ChildSetup{.outFile = std::nullopt,
+                                      .fileSizeLimit = std::nullopt,
+                                      .startsIgnoringWriteSignals = startsIgnoring});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+void throwsWithControlCharacters(const Process&) {
+  throw std::runtime_error("line one\nline two\x1b[0m");
+}
+
+TEST(TopLevelTest, TheReportOfAnEscapingFailureStaysOnOneLine) {
+  const ChildOutcome outcome = runTopLevelInChild(throwsWithControlCharacters, {"/x/pro\tg"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "pro\\tg: line one\\nline two\\x1b[0m\n");
 }
 
 }  // namespace

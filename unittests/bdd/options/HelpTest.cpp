@@ -109,8 +109,8 @@ TEST(Help, WinsWhereverItIsAndWhateverElseIsWrong) {
       {"with --rerun and no report", "", "", {"--rerun", "--help"}},
       {"with a malformed home file", "--jobs 'open", "", {"--help"}},
       {"with a rejected home file", "--jobs many", "", {"--help"}},
-      {"in BDD_OPTIONS", "", "--help", {}},
-      {"in the home file", "--help", "", {"--fail-fast"}},
+      {"with help in BDD_OPTIONS too", "", "--help", {"--help"}},
+      {"with help in the home file too", "--help", "", {"--help", "--fail-fast"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +131,67 @@ TEST(Help, IsNotAskedForByAValueOrAnArgumentThatReadsLikeIt) {
   const Settled afterDoubleDash = sandbox.settle({"--", "--help"});
   EXPECT_TRUE(std::holds_alternative<OptionsRejected>(afterDoubleDash))
       << describe(afterDoubleDash);
+}
+
+// Help is a request of whoever starts the run: from an option file or BDD_OPTIONS it would turn
+// every run into one that runs nothing and succeeds.
+TEST(Help, IsRejectedFromEverySourceButTheCommandLine) {
+  enum class Where { homeFile, workFile, bddOptions };
+  struct Case {
+    const char* name;
+    Where where;
+    std::string words;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"--help in the home file", Where::homeFile, "--help",
+       "--help is taken from the command line only, not from here"},
+      {"--help among other options", Where::workFile, "--fail-fast\n--help # why not",
+       "--help is taken from the command line only, not from here"},
+      {"--help in BDD_OPTIONS", Where::bddOptions, "--jobs 2 --help",
+       "--help is taken from the command line only, not from here"},
+      {"-h in the home file", Where::homeFile, "-h", "unknown option -h"},
+      {"-h in BDD_OPTIONS", Where::bddOptions, "-h", "unknown option -h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sandbox;
+    std::string source;
+    switch (c.where) {
+      case Where::homeFile:
+        Sandbox::write(sandbox.home() / ".bdd", c.words);
+        source = "in " + (sandbox.home() / ".bdd").string();
+        break;
+      case Where::workFile:
+        Sandbox::write(sandbox.work() / ".bdd", c.words);
+        source = "in " + (sandbox.work() / ".bdd").string();
+        break;
+      case Where::bddOptions:
+        sandbox.environment["BDD_OPTIONS"] = c.words;
+        source = "in BDD_OPTIONS";
+        break;
+    }
+    const Settled settled = sandbox.settle({"--fail-fast"});
+    const auto* rejected = std::get_if<OptionsRejected>(&settled);
+    ASSERT_NE(rejected, nullptr) << describe(settled);
+    EXPECT_EQ(rejected->message, source + ": " + c.problem);
+  }
+}
+
+TEST(Help, SaysThatFlagsTakeNoValueAndWhereHelpIsTaken) {
+  Sandbox sandbox;
+  const std::string text = helpFor(sandbox, {"--help"});
+  EXPECT_NE(text.find("Flags take no value: --fail-fast=true is rejected"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("--help is taken from the command line only"), std::string::npos) << text;
+}
+
+// The shuffle moves the top-level groups and items too, not only those within a group.
+TEST(Help, SaysThatTheShuffleReachesTheTopLevel) {
+  Sandbox sandbox;
+  const std::map<std::string, std::string> listed = listedOptions(helpFor(sandbox, {"--help"}));
+  ASSERT_EQ(listed.count("--randomize"), 1u);
+  EXPECT_EQ(listed.at("--randomize"), "Shuffle the order at the top level and within every group");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "Sandbox.hpp"
 
@@ -34,7 +36,7 @@ TEST(OptionFile, AFifoIsRejectedWithoutWaitingForAWriter) {
   const std::filesystem::path fifo = sandbox.home() / ".bdd";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(rejectionOf(sandbox),
-            "in " + fifo.string() + ": cannot read it: it is not a regular file");
+            "in " + fifo.string() + ": cannot read it: it is a FIFO, not a regular file");
 }
 
 TEST(OptionFile, AFileWithoutReadPermissionIsRejectedWithTheReason) {
@@ -111,6 +113,96 @@ TEST(OptionFile, AnUnreadableHomeFileIsRejectedEvenWhenTheCurrentOneIsFine) {
   Sandbox::write(sandbox.work() / ".bdd", "--fail-fast");
   EXPECT_EQ(rejectionOf(sandbox),
             "in " + (sandbox.home() / ".bdd").string() + ": cannot read it: it is a directory");
+}
+
+TEST(OptionFile, AByteOrderMarkAtTheStartIsSkipped) {
+  for (const bool inHome : {true, false}) {
+    SCOPED_TRACE(inHome ? "home" : "current folder");
+    Sandbox sandbox;
+    Sandbox::write((inHome ? sandbox.home() : sandbox.work()) / ".bdd",
+                   "\xEF\xBB\xBF--fail-fast\n--jobs 3\n");
+    const Settled settled = sandbox.settle({});
+    const auto* config = std::get_if<Config>(&settled);
+    ASSERT_NE(config, nullptr) << describe(settled);
+    EXPECT_TRUE(config->failFast);
+    EXPECT_EQ(config->jobs, 3u);
+  }
+}
+
+TEST(OptionFile, AByteOrderMarkElsewhereIsPartOfAWord) {
+  Sandbox sandbox;
+  Sandbox::write(sandbox.work() / ".bdd", "--fail-fast \xEF\xBB\xBF--jobs 3\n");
+  EXPECT_EQ(rejectionOf(sandbox), "in " + (sandbox.work() / ".bdd").string() +
+                                      ": unexpected argument '\xEF\xBB\xBF--jobs' (no arguments "
+                                      "are taken)");
+}
+
+constexpr std::size_t mebibyte = std::size_t{1} << 20;
+
+// Options padded with blanks to exactly `size` bytes.
+std::string optionsOfSize(std::size_t size) {
+  std::string text = "--jobs 3 ";
+  text.resize(size, ' ');
+  return text;
+}
+
+TEST(OptionFile, UpToOneMebibyteIsReadAndMoreIsRejectedNamingTheLimit) {
+  for (const bool inHome : {true, false}) {
+    SCOPED_TRACE(inHome ? "home" : "current folder");
+    Sandbox sandbox;
+    const std::filesystem::path file = (inHome ? sandbox.home() : sandbox.work()) / ".bdd";
+    Sandbox::write(file, optionsOfSize(mebibyte));
+    const Settled settled = sandbox.settle({});
+    const auto* config = std::get_if<Config>(&settled);
+    ASSERT_NE(config, nullptr) << describe(settled);
+    EXPECT_EQ(config->jobs, 3u);
+
+    Sandbox::write(file, optionsOfSize(mebibyte + 1));
+    EXPECT_EQ(
+        rejectionOf(sandbox),
+        "in " + file.string() +
+            ": cannot read it: it holds more than 1 MiB (1048576 bytes), the most that is read");
+  }
+}
+
+// Bytes this process has read through system calls so far.
+std::uintmax_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  std::uintmax_t value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:")
+      return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+TEST(OptionFile, AHugeFileIsRejectedWithoutBeingRead) {
+  Sandbox sandbox;
+  const std::filesystem::path file = sandbox.work() / ".bdd";
+  Sandbox::write(file, "--jobs 3\n");
+  std::filesystem::resize_file(file, std::uintmax_t{64} << 20);  // sparse: costs no disk
+  const std::uintmax_t before = bytesReadSoFar();
+  const std::string rejection = rejectionOf(sandbox);
+  const std::uintmax_t read = bytesReadSoFar() - before;
+  EXPECT_EQ(rejection.find("in " + file.string() + ": cannot read it: it holds more than 1 MiB"),
+            0u)
+      << rejection;
+  EXPECT_LT(read, mebibyte);
+}
+
+TEST(OptionFile, BddOptionsOfUpToOneMebibyteAreTakenAndMoreAreRejectedNamingTheLimit) {
+  Sandbox sandbox;
+  sandbox.environment["BDD_OPTIONS"] = optionsOfSize(mebibyte);
+  const Settled settled = sandbox.settle({});
+  const auto* config = std::get_if<Config>(&settled);
+  ASSERT_NE(config, nullptr) << describe(settled);
+  EXPECT_EQ(config->jobs, 3u);
+
+  sandbox.environment["BDD_OPTIONS"] = optionsOfSize(mebibyte + 1);
+  EXPECT_EQ(rejectionOf(sandbox),
+            "in BDD_OPTIONS: it holds more than 1 MiB (1048576 bytes), the most that is read");
 }
 
 }  // namespace

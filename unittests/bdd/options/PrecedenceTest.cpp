@@ -398,16 +398,6 @@ std::vector<PrecedenceCase> precedenceCases() {
        [](Config& c) {
          c.match = {"--fail-fast"};
        }},
-      {"FlagWithEmptyValueIsTheFlag",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--fail-fast="},
-       [](Config& c) {
-         c.failFast = true;
-       }},
       {"DoubleDashAloneIsHarmless",
        leaveAlone,
        {},

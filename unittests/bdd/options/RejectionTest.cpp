@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,6 +83,22 @@ std::vector<RejectionCase> rejectionCases() {
        "--failure-report: the file name is empty"},
       {"FlagWithValue", commandLine, {"--fail-fast=yes"}, "--fail-fast takes no value, got 'yes'"},
       {"NegatedFlagWithValue", bddOptions, {"--no-color=1"}, "--no-color takes no value, got '1'"},
+      {"FlagWithEmptyValue", commandLine, {"--fail-fast="}, "--fail-fast takes no value, got ''"},
+      {"HelpWithValue", commandLine, {"--help=true"}, "--help takes no value, got 'true'"},
+      {"UnknownOptionWithNewline", commandLine, {"--foo\nbar"}, "unknown option --foo\\nbar"},
+      {"UnknownShortOptionEscape", commandLine, {"-\x1b"}, "unknown option -\\x1b"},
+      {"UnknownOptionWithControlsInAFile",
+       workFile,
+       {"--\x7f\x01=x"},
+       "unknown option --\\x7f\\x01"},
+      {"FileNameWithNul",
+       workFile,
+       {"--failure-report", std::string("fail\0ures", 9)},
+       "--failure-report: the file name 'fail\\x00ures' holds a NUL byte"},
+      {"FileNameWithNulOnTheCommandLine",
+       commandLine,
+       {std::string("--failure-report=a\0", 19)},
+       "--failure-report: the file name 'a\\x00' holds a NUL byte"},
       {"RerunWithoutReport",
        commandLine,
        {"--rerun"},
@@ -177,6 +194,54 @@ TEST(RejectionText, AValueHoldingControlCharactersStaysOnOneLine) {
   ASSERT_NE(rejected, nullptr) << describe(settled);
   EXPECT_EQ(rejected->message, "in " + (sandbox.home() / ".bdd").string() +
                                    ": --jobs: '1\\n\\t2\\x01' is not a whole number");
+}
+
+// One rule for every flag: it takes no value, whatever the value is, from any source; the
+// plain flag is taken.
+TEST(RejectionOfFlagValues, EveryFlagRejectsEveryValue) {
+  const std::vector<std::string> flags = {
+      "--help",  "--fail-fast", "--no-fail-fast", "--randomize", "--no-randomize",
+      "--color", "--no-color",  "--no-fail-on",   "--rerun",     "--no-rerun"};
+  const std::vector<std::string> values = {"true", "false", "yes", "no", "1", "0", "", "on"};
+  for (const std::string& flag : flags) {
+    for (const std::string& value : values) {
+      for (const bool fromEnvironment : {false, true}) {
+        SCOPED_TRACE(flag + "=" + value + (fromEnvironment ? " in BDD_OPTIONS" : ""));
+        Sandbox sandbox;
+        std::vector<std::string> arguments = {"--failure-report", "record"};
+        if (fromEnvironment) {
+          sandbox.environment["BDD_OPTIONS"] = "'" + flag + "=" + value + "'";
+        } else {
+          arguments.push_back(flag + "=" + value);
+        }
+        const Settled settled = sandbox.settle(arguments);
+        const auto* rejected = std::get_if<OptionsRejected>(&settled);
+        ASSERT_NE(rejected, nullptr) << describe(settled);
+        EXPECT_EQ(rejected->message,
+                  std::string(fromEnvironment ? "in BDD_OPTIONS" : "on the command line") + ": " +
+                      flag + " takes no value, got '" + value + "'");
+      }
+    }
+    if (flag != "--help") {
+      SCOPED_TRACE(flag + " alone");
+      Sandbox sandbox;
+      const Settled settled = sandbox.settle({"--failure-report", "record", flag});
+      EXPECT_TRUE(std::holds_alternative<Config>(settled)) << describe(settled);
+    }
+  }
+}
+
+TEST(RejectionText, TheNameOfAnOptionFileIsEscaped) {
+  Sandbox sandbox;
+  const std::filesystem::path home = sandbox.root() / "home\nof\x1b[1m";
+  std::filesystem::create_directory(home);
+  Sandbox::write(home / ".bdd", "--frobnicate");
+  sandbox.environment["HOME"] = home.string();
+  const Settled settled = sandbox.settle({});
+  const auto* rejected = std::get_if<OptionsRejected>(&settled);
+  ASSERT_NE(rejected, nullptr) << describe(settled);
+  EXPECT_EQ(rejected->message, "in " + sandbox.root().string() +
+                                   "/home\\nof\\x1b[1m/.bdd: unknown option --frobnicate");
 }
 
 }  // namespace
