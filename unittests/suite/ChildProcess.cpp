@@ -29,6 +29,13 @@ struct Pipe {
   }
 };
 
+int openForWriting(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    fail("open for the child");
+  return fd;
+}
+
 void closeIfOpen(int& fd) {
   if (fd >= 0)
     ::close(fd);
@@ -64,16 +71,33 @@ Outcome runChild(const Launch& launch) {
     if (outTarget < 0)
       fail("open /dev/full");
   }
+  if (launch.outputFile)
+    outTarget = openForWriting(*launch.outputFile);
+  int errTarget = err.write;
+  if (launch.errorOutput == ErrorOutput::closedPipe)
+    closeIfOpen(err.read);
+  if (launch.errorFile)
+    errTarget = openForWriting(*launch.errorFile);
+  const bool closeErr = launch.errorOutput == ErrorOutput::closed;
 
   const pid_t pid = ::fork();
   if (pid < 0)
     fail("fork");
   if (pid == 0) {
-    // The child starts with the default action for a broken pipe, as from a shell.
+    // The child starts with the default action for a broken pipe and for a file grown too
+    // large, as from a shell.
     ::signal(SIGPIPE, SIG_DFL);
-    if (::dup2(outTarget, STDOUT_FILENO) < 0 || ::dup2(err.write, STDERR_FILENO) < 0 ||
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (::dup2(outTarget, STDOUT_FILENO) < 0 || ::dup2(errTarget, STDERR_FILENO) < 0 ||
         ::chdir(folder.c_str()) != 0) {
       ::_exit(126);
+    }
+    if (closeErr)
+      ::close(STDERR_FILENO);
+    if (launch.fileSizeLimit) {
+      const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(125);
     }
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
@@ -81,6 +105,8 @@ Outcome runChild(const Launch& launch) {
 
   if (outTarget != out.write)
     ::close(outTarget);
+  if (errTarget != err.write)
+    ::close(errTarget);
   closeIfOpen(out.write);
   closeIfOpen(err.write);
   testsupport::ChildStreams streams = testsupport::readToEnd(out.read, err.read);

@@ -1,13 +1,17 @@
 // End-to-end runs of the built vesk-tests, as a user would start it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 
 #include "ChildProcess.hpp"
+#include "DeviceNode.hpp"
 
 namespace suite {
 namespace {
@@ -145,6 +149,171 @@ TEST_F(ProgramTest, FullDeviceOnStandardOutputIsReportedAndEndsWithOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("vesk-tests: ", 0), 0u) << run.err;
   EXPECT_GT(run.err.size(), std::string("vesk-tests: \n").size()) << run.err;
+}
+
+std::string contentsOf(const fs::path& file) {
+  std::string text(fs::file_size(file), '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+std::vector<fs::path> entriesOf(const fs::path& folder) {
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(folder))
+    entries.push_back(entry.path().filename());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// `vesk-tests --match Evaluation --failure-report /no/such/dir/rec | true`: the one item passes,
+// but the record it was asked for is lost, and that must not pass for a success.
+TEST_F(ProgramTest, ALostRecordFailsTheRunEvenWhenTheReaderHasGone) {
+  const fs::path record = folder_ / "no" / "such" / "rec";
+  for (const Output output : {Output::captured, Output::closedPipe}) {
+    SCOPED_TRACE(output == Output::captured ? "read" : "reader gone");
+    auto start = launch({"--match", "Evaluation", "--failure-report", record.string()});
+    start.output = output;
+    const auto run = runChild(start);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vesk-tests: cannot write the failure record " + record.string() +
+                           ": No such file or directory\n");
+  }
+}
+
+// `vesk-tests --match Evaluation --rerun --failure-report missing 2>&-` and its kin: the
+// warning about the missing record cannot be written, and the run goes on all the same.
+TEST_F(ProgramTest, AWarningThatCannotBeWrittenStopsNothing) {
+  struct Case {
+    const char* name;
+    ErrorOutput errorOutput;
+    bool fullDevice;
+  };
+  const Case cases[] = {
+      {"standard error closed", ErrorOutput::closed, false},
+      {"standard error a pipe without a reader", ErrorOutput::closedPipe, false},
+      {"standard error a full device", ErrorOutput::captured, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(folder_ / "missing");
+    auto start = launch({"--match", "Evaluation", "--rerun", "--failure-report", "missing"});
+    start.errorOutput = c.errorOutput;
+    if (c.fullDevice) {
+      const fs::path full = folder_ / "full";
+      if (!fs::exists(full) && !testsupport::makeCharacterDevice(full, 1, 7)) {
+        std::cout << "skipped: this user may not make device nodes\n";
+        continue;
+      }
+      start.errorFile = full;
+    }
+    const auto run = runChild(start);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("can evaluation expressions"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+    EXPECT_EQ(contentsOf(folder_ / "missing"), "bdd-failure-record 1\nend 0\n");
+  }
+}
+
+// `prlimit --fsize=100 vesk-tests > out`: the limit fails the write; it kills nothing.
+TEST_F(ProgramTest, AFileSizeLimitOnTheReportFailsTheRunWithoutKillingIt) {
+  auto start = launch();
+  start.outputFile = folder_ / "out";
+  start.fileSizeLimit = 100;
+  const auto run = runChild(start);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vesk-tests: cannot write to standard output: File too large\n");
+  EXPECT_LE(fs::file_size(folder_ / "out"), 100u);
+}
+
+TEST_F(ProgramTest, AFileSizeLimitOnTheRecordKeepsTheOldRecordAndLeavesNoTemporary) {
+  const fs::path record = folder_ / "rec";
+  const std::string old = "bdd-failure-record 1\nend 0\n";
+  std::ofstream(record, std::ios::binary) << old;
+  const auto before = entriesOf(folder_);
+  auto start = launch({"--failure-report", "rec"});
+  start.fileSizeLimit = 50;  // the new record, of the Parser item, is longer
+  const auto run = runChild(start);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vesk-tests: cannot write the failure record " + record.string() +
+                         ": File too large\n");
+  EXPECT_NE(run.out.find("2 items, 1 failure"), std::string::npos) << run.out;
+  EXPECT_EQ(contentsOf(record), old);
+  EXPECT_EQ(entriesOf(folder_), before);
+}
+
+// `--failure-report /dev/null` as root must not turn the device into a file; other kinds of
+// file are refused, and neither writing nor --rerun blocks on a FIFO.
+TEST_F(ProgramTest, ARecordNeverReplacesWhatIsNotARecord) {
+  struct Case {
+    const char* name;
+    bool rerun;
+    bool fifo;  // otherwise a null device of our own
+    int status;
+    std::string err;  // after the record's name
+  };
+  const std::vector<Case> cases{
+      {"a null device", false, false, 0, ""},
+      {"a null device, rerun", true, false, 0, ": it is a character device, not a regular file"},
+      {"a FIFO", false, true, 1, ": it is a FIFO, not a regular file"},
+      {"a FIFO, rerun", true, true, 1, ": it is a FIFO, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path node = folder_ / "record";
+    fs::remove(node);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+    } else if (!testsupport::makeCharacterDevice(node, 1, 3)) {
+      std::cout << "skipped: this user may not make device nodes\n";
+      continue;
+    }
+    std::vector<std::string> arguments{"--match", "Evaluation", "--failure-report", "record"};
+    if (c.rerun)
+      arguments.push_back("--rerun");
+    const auto run = runChild(launch(arguments));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(node.string() + c.err), std::string::npos) << run.err;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, c.fifo ? S_IFIFO : S_IFCHR);
+    EXPECT_EQ(entriesOf(folder_), std::vector<fs::path>{"record"});
+  }
+}
+
+TEST_F(ProgramTest, HelpFromAnOptionFileOrTheEnvironmentIsRejectedAndRunsNothing) {
+  for (const bool inFile : {true, false}) {
+    SCOPED_TRACE(inFile ? "option file" : "BDD_OPTIONS");
+    fs::remove(folder_ / ".bdd");
+    auto start = launch();
+    if (inFile) {
+      writeOptionFile("--help\n");
+    } else {
+      start.environment["BDD_OPTIONS"] = "--help";
+    }
+    const auto run = runChild(start);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              (inFile ? "in " + (folder_ / ".bdd").string() : std::string("in BDD_OPTIONS")) +
+                  ": --help is taken from the command line only, not from here\n");
+  }
+}
+
+TEST_F(ProgramTest, HelpGivenAValueIsRejectedAndRunsNothing) {
+  const auto run = runChild(launch({"--help=true"}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "on the command line: --help takes no value, got 'true'\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Running the top-level handler in a child process, with its standard output sent to a pipe,
-// to a pipe nobody reads, or to /dev/full.
+// to a pipe nobody reads, to /dev/full or to a file, under a file-size limit if asked.
 
 #include <sys/resource.h>
 
