@@ -1,6 +1,7 @@
 #pragma once
-// Where a run writes its report and messages: bytes in, in order. The framework writes UTF-8
-// and never converts through the locale.
+// Where a run writes its report and messages: bytes in, in order. The framework writes UTF-8;
+// a sink over one of the process's streams converts it to the locale's encoding
+// (FileDescriptorSink).
 
 #include <string>
 #include <string_view>

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "../report/CrashReport.hpp"
+
 namespace bdd::detail {
 namespace {
 
@@ -22,21 +24,24 @@ bool prefersParallel(const PlannedItem& planned) {
 // out by the calling thread in plan order.
 class Batch {
  public:
-  explicit Batch(std::span<const PlannedItem> items)
-      : items_(items), results_(items.size()), errors_(items.size()) {}
+  Batch(const Plan& plan, std::span<const PlannedItem> items)
+      : plan_(plan), items_(items), results_(items.size()), errors_(items.size()) {}
 
   void work() {
+    CrashWatch watch(plan_);
     while (!stopped_.load(std::memory_order_relaxed)) {
       const std::size_t index = next_.fetch_add(1, std::memory_order_relaxed);
       if (index >= items_.size())
         return;
       std::optional<Result> result;
       std::exception_ptr error;
+      watch.running(&items_[index]);
       try {
         result.emplace(runItem(*items_[index].item));
       } catch (...) {
         error = std::current_exception();  // only what capturing itself failed with
       }
+      watch.running(nullptr);
       {
         const std::lock_guard lock(mutex_);
         results_[index] = std::move(result);
@@ -59,6 +64,7 @@ class Batch {
   void stop() { stopped_.store(true, std::memory_order_relaxed); }
 
  private:
+  const Plan& plan_;
   std::span<const PlannedItem> items_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stopped_{false};
@@ -70,9 +76,9 @@ class Batch {
 
 // Runs a batch of parallel items on `workers` threads; returns false when `finished` stopped
 // the run.
-bool runBatch(std::span<const PlannedItem> items, std::size_t offset, unsigned workers,
-              const std::function<bool(std::size_t, Result)>& finished) {
-  Batch batch(items);
+bool runBatch(const Plan& plan, std::span<const PlannedItem> items, std::size_t offset,
+              unsigned workers, const std::function<bool(std::size_t, Result)>& finished) {
+  Batch batch(plan, items);
   std::vector<std::jthread> threads;
   // Declared after the threads, so destroyed before them: the workers are told to stop before
   // they are joined, whether this function returns or throws.
@@ -115,8 +121,10 @@ unsigned workerCount(std::optional<unsigned> jobs) {
 }
 }  // namespace
 
-void runItems(std::span<const PlannedItem> items, std::optional<unsigned> jobs,
+void runItems(const Plan& plan, std::optional<unsigned> jobs,
               const std::function<bool(std::size_t, Result)>& finished) {
+  const std::span<const PlannedItem> items = plan.items;
+  CrashWatch watch(plan);
   std::optional<unsigned> workers;
   std::size_t index = 0;
   while (index < items.size()) {
@@ -130,14 +138,17 @@ void runItems(std::span<const PlannedItem> items, std::optional<unsigned> jobs,
       if (!workers)
         workers = workerCount(jobs);
       if (*workers > 1) {
-        if (!runBatch(items.subspan(index, end - index), index, *workers, finished))
+        if (!runBatch(plan, items.subspan(index, end - index), index, *workers, finished))
           return;
         index = end;
         continue;
       }
     }
     for (; index < end; ++index) {
-      if (!finished(index, runItem(*items[index].item)))
+      watch.running(&items[index]);
+      Result result = runItem(*items[index].item);
+      watch.running(nullptr);
+      if (!finished(index, std::move(result)))
         return;
     }
   }

@@ -16,12 +16,13 @@ namespace bdd::detail {
 // failures captured whatever the body is.
 Result runItem(const Item& item);
 
-// Hands each item's result to `finished` in plan order, always on the calling thread.
+// Runs the items of `plan`, and hands each item's result to `finished` in plan order, always on
+// the calling thread. Each thread that runs items keeps a CrashWatch on the one it runs.
 // `finished` returns false to stop the run: no further item starts, and no further result is
 // handed on (items already running on workers finish and are dropped). `jobs` is the number of
 // workers for a batch of parallel items (unset: one per hardware thread); with 1 everything runs
 // on the calling thread.
-void runItems(std::span<const PlannedItem> items, std::optional<unsigned> jobs,
+void runItems(const Plan& plan, std::optional<unsigned> jobs,
               const std::function<bool(std::size_t, Result)>& finished);
 
 }  // namespace bdd::detail

@@ -134,7 +134,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
   std::vector<std::size_t> failed;  // indices into summary.results
   std::size_t pending = 0;
   GroupAnnouncer groups(plan, report);
-  detail::runItems(plan.items, config.jobs, [&](std::size_t index, Result result) {
+  detail::runItems(plan, config.jobs, [&](std::size_t index, Result result) {
     const detail::PlannedItem& planned = plan.items[index];
     groups.above(planned.group);
     const bool isFailure = result.isFailure();

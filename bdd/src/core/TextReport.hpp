@@ -1,6 +1,7 @@
 #pragma once
 // The framework's plain-text report: the tree of groups and items as they finish, then the
-// numbered failures and the closing counts. Writes UTF-8 bytes as they are.
+// numbered failures and the closing counts. Composes UTF-8, one piece per group, item and
+// closing; the sink decides the encoding and when the pieces reach the reader.
 
 #include <bdd/Sink.hpp>
 #include <string>

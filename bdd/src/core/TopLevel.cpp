@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../options/Quoted.hpp"
+#include "../report/CrashReport.hpp"
 
 namespace bdd {
 namespace {
@@ -91,11 +92,16 @@ void reportEscaped(OutputSink& err, const std::string& name, std::string_view wh
 int runTopLevel(int argc, char** argv, void (*main)(const Process&)) {
   turnFatalWriteSignalsIntoErrors();
   const std::string name = programName(argc, argv);
-  FileDescriptorSink out(STDOUT_FILENO, "standard output");
-  FileDescriptorSink err(STDERR_FILENO, "standard error");
+  // The locale's encoding, read once; a terminal sees each line as it is decided.
+  const TextEncoding encoding = TextEncoding::ofEnvironment();
+  const bool outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  FileDescriptorSink out(STDOUT_FILENO, "standard output",
+                         outIsTerminal ? Delivery::byLine : Delivery::timely, encoding);
+  FileDescriptorSink err(STDERR_FILENO, "standard error", Delivery::byLine, encoding);
+  const detail::CrashReporting crashes(name, out, err);
   int status = 0;
   try {
-    const Process process{realSources(argc, argv, name), out, err, ::isatty(STDOUT_FILENO) == 1};
+    const Process process{realSources(argc, argv, name), out, err, outIsTerminal};
     try {
       main(process);
     } catch (const ExitRequest& request) {

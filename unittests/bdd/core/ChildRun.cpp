@@ -64,13 +64,18 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
     // No option file or variable of the machine's user may change what the child does.
     ::setenv("HOME", "/nonexistent/home/of/bdd/core/tests", 1);
     ::unsetenv("BDD_OPTIONS");
+    for (const char* locale : {"LC_ALL", "LC_CTYPE", "LANG"})
+      ::unsetenv(locale);
+    for (const auto& [name, value] : setup.variables)
+      ::setenv(name.c_str(), value.c_str(), 1);
     ::_exit(runTopLevel(static_cast<int>(arguments.size()), argv.data(), main));
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   auto [out, err] = testsupport::readToEnd(outPipe[0], errPipe[0]);
   const testsupport::ChildEnd end = testsupport::waitForChild(child);
-  ChildOutcome outcome{end.exited, end.exited ? end.status : -1, std::move(out), std::move(err)};
+  ChildOutcome outcome{end.exited, end.exited ? end.status : -1, end.signal, std::move(out),
+                       std::move(err)};
   return outcome;
 }
 

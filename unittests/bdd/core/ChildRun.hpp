@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bdd::testing {
@@ -17,19 +18,25 @@ enum class StandardOutput { pipe, closedPipe, deviceFull };
 struct ChildOutcome {
   bool exited = false;  // false when a signal ended the child
   int status = -1;
+  int signal = 0;  // the signal that ended it otherwise
   std::string out;
   std::string err;
 };
 
+// Variables set in the child's environment, on top of the test's own with LC_ALL, LC_CTYPE and
+// LANG taken out (so that the machine's locale does not change what the child writes).
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
 // How the child starts, beyond its standard output and its arguments.
 struct ChildSetup {
   // Standard output goes to this file (opened for writing, made when missing) instead.
-  std::optional<std::filesystem::path> outFile;
+  std::optional<std::filesystem::path> outFile = std::nullopt;
   // The child's limit on the size of the files it writes (RLIMIT_FSIZE).
-  std::optional<rlim_t> fileSizeLimit;
+  std::optional<rlim_t> fileSizeLimit = std::nullopt;
   // SIGPIPE and SIGXFSZ are ignored when the child starts, as if its parent had ignored them;
   // otherwise they have their default action.
   bool startsIgnoringWriteSignals = false;
+  Variables variables = {};
 };
 
 // Forks; the child calls runTopLevel with `arguments` as its argv and `main`, and exits with
