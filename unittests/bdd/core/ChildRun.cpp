@@ -33,6 +33,10 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
   for (auto& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
+  if (output == StandardOutput::nonBlockingPipe) {
+    ::fcntl(outPipe[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(outPipe[1], F_SETFL, ::fcntl(outPipe[1], F_GETFL) | O_NONBLOCK);
+  }
   if (output == StandardOutput::closedPipe) {
     // With no reading end left anywhere, the child's first write to it fails with EPIPE.
     ::close(outPipe[0]);

@@ -1,6 +1,7 @@
 #pragma once
-// Running the top-level handler in a child process, with its standard output sent to a pipe,
-// to a pipe nobody reads, to /dev/full or to a file, under a file-size limit if asked.
+// Running the top-level handler in a child process, with its standard output sent to a pipe
+// (blocking or not), to a pipe nobody reads, to /dev/full or to a file, under a file-size limit
+// and with locale variables if asked.
 
 #include <sys/resource.h>
 
@@ -13,7 +14,14 @@
 
 namespace bdd::testing {
 
-enum class StandardOutput { pipe, closedPipe, deviceFull };
+enum class StandardOutput {
+  pipe,
+  // A pipe of one page that its opener left non-blocking: writes beyond what it holds fail
+  // with EAGAIN until the reader catches up.
+  nonBlockingPipe,
+  closedPipe,
+  deviceFull,
+};
 
 struct ChildOutcome {
   bool exited = false;  // false when a signal ended the child

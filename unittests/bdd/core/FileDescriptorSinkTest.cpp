@@ -1,14 +1,18 @@
-// The sink over a file descriptor: buffering, and failed writes as std::system_error.
+// The sink over a file descriptor: buffering, when buffered bytes are handed on, descriptors
+// that are non-blocking, and failed writes as std::system_error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <bdd/FileDescriptorSink.hpp>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "Harness.hpp"
 
@@ -72,6 +76,131 @@ TEST(FileDescriptorSinkTest, AFailedWriteThrowsWithItsErrnoAndDropsTheBuffer) {
     EXPECT_NO_THROW(sink.flush());  // nothing is left to write
     ::close(fd);
   }
+}
+
+// The two ends of a pipe, closed when the value dies.
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe(ends_) != 0)
+      throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  ~Pipe() {
+    closeReadEnd();
+    closeWriteEnd();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int readEnd() const { return ends_[0]; }
+  int writeEnd() const { return ends_[1]; }
+  void closeReadEnd() { closeEnd(0); }
+  void closeWriteEnd() { closeEnd(1); }
+
+  // What can be read at once, without waiting.
+  std::string readable() const { return readFor(0); }
+  // What arrives within `wait`, read until the first bytes are in and nothing more is ready.
+  std::string readFor(int waitMilliseconds) const {
+    std::string text;
+    pollfd ready{ends_[0], POLLIN, 0};
+    while (::poll(&ready, 1, text.empty() ? waitMilliseconds : 0) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(ends_[0], buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+ private:
+  void closeEnd(int end) {
+    if (ends_[end] >= 0)
+      ::close(ends_[end]);
+    ends_[end] = -1;
+  }
+  int ends_[2] = {-1, -1};
+};
+
+TEST(FileDescriptorSinkTest, EachDeliveryHandsBytesOnAtItsOwnMoment) {
+  {
+    SCOPED_TRACE("by line: at every write that completes a line");
+    const Pipe pipe;
+    FileDescriptorSink sink(pipe.writeEnd(), "the pipe", Delivery::byLine);
+    sink.write("first line\n");
+    EXPECT_EQ(pipe.readable(), "first line\n");
+    sink.write("half a ");
+    EXPECT_EQ(pipe.readable(), "");
+    sink.write("line\nand more");
+    EXPECT_EQ(pipe.readable(), "half a line\nand more");
+  }
+  {
+    SCOPED_TRACE("when flushed: not before");
+    const Pipe pipe;
+    FileDescriptorSink sink(pipe.writeEnd(), "the pipe", Delivery::whenFlushed);
+    sink.write("first line\n");
+    EXPECT_EQ(pipe.readable(), "");
+    sink.flush();
+    EXPECT_EQ(pipe.readable(), "first line\n");
+  }
+  {
+    SCOPED_TRACE("timely: soon, with nobody flushing and the writer busy elsewhere");
+    const Pipe pipe;
+    FileDescriptorSink sink(pipe.writeEnd(), "the pipe", Delivery::timely);
+    sink.write("first line\n");
+    EXPECT_EQ(pipe.readFor(10'000), "first line\n");
+  }
+}
+
+TEST(FileDescriptorSinkTest, AFailureOfTheSinksOwnThreadIsThrownByTheNextWrite) {
+  ::signal(SIGPIPE, SIG_IGN);
+  Pipe pipe;
+  pipe.closeReadEnd();
+  FileDescriptorSink sink(pipe.writeEnd(), "standard output", Delivery::timely);
+  sink.write("lost\n");
+  for (int tries = 0; tries < 1000 && sink.firstError() == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(sink.firstError(), EPIPE);
+  try {
+    sink.write("more\n");
+    ADD_FAILURE() << "the failure was not passed on";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code().value(), EPIPE);
+    EXPECT_NE(std::string(error.what()).find("standard output"), std::string::npos);
+  }
+}
+
+// A descriptor that its opener left non-blocking, in front of a reader slower than the writer.
+TEST(FileDescriptorSinkTest, ANonBlockingDescriptorThatIsFullIsWaitedOnNotFailed) {
+  Pipe pipe;
+  ::fcntl(pipe.writeEnd(), F_SETPIPE_SZ, 4096);
+  ASSERT_EQ(::fcntl(pipe.writeEnd(), F_SETFL, ::fcntl(pipe.writeEnd(), F_GETFL) | O_NONBLOCK), 0);
+  std::string expected;
+  for (int i = 0; expected.size() < 300'000; ++i)
+    expected += "line " + std::to_string(i) + "\n";
+  std::string got;
+  std::thread reader([&] {
+    char buffer[1000];
+    while (true) {
+      const ssize_t n = ::read(pipe.readEnd(), buffer, sizeof buffer);
+      if (n <= 0)
+        return;
+      got.append(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (const auto delivery : {Delivery::whenFlushed, Delivery::byLine}) {
+    FileDescriptorSink sink(pipe.writeEnd(), "standard output", delivery);
+    EXPECT_NO_THROW({
+      sink.write(expected.substr(0, 100'000));  // larger than the buffer: written at once
+      for (std::size_t at = 100'000; at < expected.size(); at += 1000)
+        sink.write(expected.substr(at, 1000));
+      sink.flush();
+    });
+    EXPECT_EQ(sink.firstError(), 0);
+  }
+  pipe.closeWriteEnd();
+  reader.join();
+  EXPECT_EQ(got, expected + expected);
 }
 
 }  // namespace

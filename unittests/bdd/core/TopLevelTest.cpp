@@ -113,6 +113,19 @@ TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyWithZero) {
   }
 }
 
+TEST(TopLevelTest, ANonBlockingStandardOutputIsWaitedOnNotAnError) {
+  for (auto* main : {floodsStandardOutput, runsASuite}) {
+    const ChildOutcome outcome =
+        runTopLevelInChild(main, {"/some/folder/prog"}, StandardOutput::nonBlockingPipe);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    if (main == floodsStandardOutput)
+      EXPECT_EQ(outcome.out, std::string(10'000'000, 'x'));
+    else
+      EXPECT_NE(outcome.out.find("1 item, 0 failures\n"), std::string::npos) << outcome.out;
+  }
+}
+
 TEST(TopLevelTest, AFullDeviceOnStandardOutputIsReportedWithOne) {
   for (auto* main : {floodsStandardOutput, runsASuite}) {
     const ChildOutcome outcome =
