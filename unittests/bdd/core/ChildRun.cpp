@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -65,6 +66,8 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
     ::close(outPipe[1]);
     ::close(errPipe[0]);
     ::close(errPipe[1]);
+    // A child that crashes leaves no core file behind.
+    ::prctl(PR_SET_DUMPABLE, 0);
     // No option file or variable of the machine's user may change what the child does.
     ::setenv("HOME", "/nonexistent/home/of/bdd/core/tests", 1);
     ::unsetenv("BDD_OPTIONS");

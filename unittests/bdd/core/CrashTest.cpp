@@ -1,0 +1,156 @@
+// An item that crashes the process: the lines decided before it reach standard output, standard
+// error names the item and the signal, and the process ends by that signal. Each run is a child
+// process of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "ChildRun.hpp"
+#include "Harness.hpp"
+
+namespace bdd::testing {
+namespace {
+
+void dereferencesNull() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
+// Each frame uses its array after the call returns, so the recursion can become neither a loop
+// nor a tail call; the depth test keeps the compiler from calling it endless.
+[[gnu::noinline]] int descend(unsigned depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == ~0u)
+    return frame[0];
+  return descend(depth + 1) + frame[depth % sizeof frame];
+}
+void overflowsItsStack() {
+  descend(0);
+}
+
+void aborts() {
+  std::abort();
+}
+void terminates() {
+  std::terminate();
+}
+void raisesSigbus() {
+  ::raise(SIGBUS);
+}
+void raisesSigfpe() {
+  ::raise(SIGFPE);
+}
+void raisesSigill() {
+  ::raise(SIGILL);
+}
+
+// The crash the next child's item makes; set before the fork.
+void (*crash)() = nullptr;
+
+Tree itemAt(std::string requirement, std::uint32_t line, void (*body)(),
+            std::optional<Parallelism> parallel = std::nullopt) {
+  return Tree::leaf(Item{std::move(requirement),
+                         SourceLocation{"spec/crash.cpp", line, 5},
+                         parallel,
+                         false,
+                         {},
+                         [body](const RunParameters&, const AroundHook&, const ProgressCallback&) {
+                           body();
+                           return Result::success();
+                         }});
+}
+
+void quiet() {}
+void crashes() {
+  crash();
+}
+
+void runs(const Process& process, const Forest& trees) {
+  evaluateSummary(runSpec(
+      defaultConfig(),
+      [&](const BuilderEnvironment&) {
+        return SpecResult{keepConfig, trees};
+      },
+      process));
+}
+
+// Two items decided, then one that crashes, then one that never runs.
+void runsACrashingSuite(const Process& process) {
+  static const Forest trees = {describe(
+      "Crashes",
+      {itemAt("passes first", 3, quiet),
+       describe("λ inside", {itemAt("passes too", 5, quiet), itemAt("crashes", 7, crashes)}),
+       itemAt("never runs", 9, quiet)})};
+  runs(process, trees);
+}
+
+// The same on worker threads: every item of the batch runs on one.
+void runsACrashingParallelSuite(const Process& process) {
+  static const Forest trees = {describe(
+      "Parallel",
+      {itemAt("passes first", 3, quiet), itemAt("runs beside", 5, quiet, Parallelism::parallel),
+       itemAt("crashes on a worker", 7, crashes, Parallelism::parallel),
+       itemAt("runs beside too", 9, quiet, Parallelism::parallel)})};
+  runs(process, trees);
+}
+
+TEST(CrashTest, TheDecidedLinesTheItemAndTheSignalAreToldAndTheProcessEndsByIt) {
+  struct Case {
+    const char* name;
+    void (*crash)();
+    int signal;
+    const char* signalName;
+  };
+  const std::vector<Case> cases{
+      {"null dereferenced", dereferencesNull, SIGSEGV, "SIGSEGV"},
+      {"stack overflowed", overflowsItsStack, SIGSEGV, "SIGSEGV"},
+      {"abort", aborts, SIGABRT, "SIGABRT"},
+      {"std::terminate", terminates, SIGABRT, "SIGABRT"},
+      {"SIGBUS", raisesSigbus, SIGBUS, "SIGBUS"},
+      {"SIGFPE", raisesSigfpe, SIGFPE, "SIGFPE"},
+      {"SIGILL", raisesSigill, SIGILL, "SIGILL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    crash = c.crash;
+    const ChildOutcome outcome = runTopLevelInChild(runsACrashingSuite, {"/some/folder/prog"});
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_EQ(outcome.signal, c.signal);
+    EXPECT_EQ(outcome.out,
+              "Crashes\n"
+              "  passes first [passed]\n"
+              "  λ inside\n"
+              "    passes too [passed]\n");
+    // std::terminate says why on standard error before it aborts.
+    const std::string told =
+        std::string("prog: item Crashes/λ inside/crashes (spec/crash.cpp:7:5) crashed: ") +
+        c.signalName + "\n";
+    ASSERT_GE(outcome.err.size(), told.size()) << outcome.err;
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - told.size()), told);
+    if (c.crash != terminates) {
+      EXPECT_EQ(outcome.err, told);
+    }
+  }
+}
+
+TEST(CrashTest, ACrashOnAWorkerThreadIsToldTheSameWay) {
+  for (void (*how)() : {dereferencesNull, overflowsItsStack, aborts}) {
+    crash = how;
+    const ChildOutcome outcome =
+        runTopLevelInChild(runsACrashingParallelSuite, {"prog", "--jobs", "2"});
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_EQ(outcome.signal, how == aborts ? SIGABRT : SIGSEGV);
+    EXPECT_EQ(outcome.out.rfind("Parallel\n  passes first [passed]\n", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err,
+              std::string("prog: item Parallel/crashes on a worker (spec/crash.cpp:7:5) "
+                          "crashed: ") +
+                  (how == aborts ? "SIGABRT" : "SIGSEGV") + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace bdd::testing
