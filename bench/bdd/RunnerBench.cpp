@@ -1,5 +1,7 @@
 // The runner's cost per item against GoogleTest's, on the same trivially passing items, with
-// all output sent to /dev/null; and the start-up cost of a one-item program under each.
+// all output sent to /dev/null; the runner's own cost with its report on a pipe, on a file and
+// on /dev/null, and under a UTF-8 and the C locale; and the start-up cost of a one-item program
+// under each.
 //
 // Every run of many items happens in a child process of its own: GoogleTest's registry is
 // global and cannot be emptied between sizes, so each side gets a fresh process, builds (or
@@ -20,6 +22,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -61,16 +64,76 @@ double secondsInChild(const std::function<double()>& work) {
   return seconds;
 }
 
-double bddRun(std::size_t items) {
+// Where the report of a run goes.
+enum class Output { devNull, pipe, file };
+
+// A descriptor for the report, and whatever keeps it going: the thread that drains a pipe, the
+// temporary file that is removed again.
+class ReportTarget {
+ public:
+  explicit ReportTarget(Output output) {
+    switch (output) {
+      case Output::devNull:
+        fd_ = openDevNull();
+        break;
+      case Output::pipe: {
+        int ends[2];
+        if (::pipe(ends) != 0)
+          throw std::runtime_error("pipe");
+        fd_ = ends[1];
+        drainer_ = std::thread([in = ends[0]] {
+          char buffer[65536];
+          while (::read(in, buffer, sizeof buffer) > 0) {
+          }
+          ::close(in);
+        });
+        break;
+      }
+      case Output::file: {
+        char name[] = "/tmp/bdd-runner-bench-XXXXXX";
+        fd_ = ::mkstemp(name);
+        if (fd_ < 0)
+          throw std::runtime_error("cannot make a temporary file");
+        ::unlink(name);
+        break;
+      }
+    }
+  }
+  ~ReportTarget() {
+    ::close(fd_);
+    if (drainer_.joinable())
+      drainer_.join();
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::thread drainer_;
+};
+
+// The sinks as the top-level handler makes them for a standard output that is no terminal.
+#if __has_include(<bdd/TextEncoding.hpp>)
+bdd::FileDescriptorSink sinkFor(int fd, const char* locale) {
+  return bdd::FileDescriptorSink(fd, "standard output", bdd::Delivery::timely,
+                                 bdd::TextEncoding::ofLocale(locale));
+}
+#else
+// Before the sinks knew the locale and when to hand bytes on.
+bdd::FileDescriptorSink sinkFor(int fd, const char*) {
+  return bdd::FileDescriptorSink(fd, "standard output");
+}
+#endif
+
+double bddRun(std::size_t items, Output output = Output::devNull, const char* locale = "C.UTF-8") {
   std::vector<bdd::Tree> trees;
   trees.reserve(items);
   for (std::size_t i = 0; i < items; ++i) {
     trees.push_back(bdd::it("item " + std::to_string(i), [] { bdd::shouldBe(true, true); }));
   }
   const bdd::Forest suite = {bdd::describe("Generated", bdd::Forest(std::move(trees)))};
-  const int devNull = openDevNull();
-  bdd::FileDescriptorSink out(devNull, "/dev/null");
-  bdd::FileDescriptorSink err(devNull, "/dev/null");
+  const ReportTarget target(output);
+  bdd::FileDescriptorSink out = sinkFor(target.fd(), locale);
+  bdd::FileDescriptorSink err = sinkFor(target.fd(), locale);
   // No option file or variable may change the run: an empty environment and a folder
   // without ".bdd".
   const bdd::Process process{bdd::OptionSources{{},
@@ -134,7 +197,10 @@ void perItem(benchmark::State& state, const std::function<double(std::size_t)>& 
 }
 
 void bddRunPerItem(benchmark::State& state) {
-  perItem(state, bddRun);
+  perItem(state, [](std::size_t items) { return bddRun(items); });
+}
+void bddRunPerItemOn(benchmark::State& state, Output output, const char* locale) {
+  perItem(state, [=](std::size_t items) { return bddRun(items, output, locale); });
 }
 void gtestBriefPerItem(benchmark::State& state) {
   perItem(state, [](std::size_t items) { return gtestRun(items, true); });
@@ -147,6 +213,25 @@ BENCHMARK(bddRunPerItem)
     ->Name("run/bdd")
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The report on each kind of standard output, and under the C locale beside a UTF-8 one.
+BENCHMARK_CAPTURE(bddRunPerItemOn, pipe, Output::pipe, "C.UTF-8")
+    ->Name("run/bdd-pipe")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bddRunPerItemOn, file, Output::file, "C.UTF-8")
+    ->Name("run/bdd-file")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bddRunPerItemOn, null_c, Output::devNull, "C")
+    ->Name("run/bdd-null-C-locale")
+    ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(gtestBriefPerItem)

@@ -14,7 +14,9 @@
 namespace bdd::testing {
 namespace {
 
-void dereferencesNull() {
+// UndefinedBehaviorSanitizer would catch the store and end the process itself; the fault is
+// what is wanted here.
+__attribute__((no_sanitize("null"))) void dereferencesNull() {
   volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
