@@ -12,6 +12,7 @@
 
 #include "ChildProcess.hpp"
 #include "DeviceNode.hpp"
+#include "Locales.hpp"
 
 namespace suite {
 namespace {
@@ -82,6 +83,19 @@ TEST_F(ProgramTest, ReportIsCompleteWhateverTheLocale) {
     start.environment["LC_ALL"] = lang;
     expectPlainRunReport(runChild(start));
   }
+}
+
+TEST_F(ProgramTest, ReportIsInTheEncodingOfAnEightBitLocale) {
+  testsupport::buildLocale(folder_, "el_GR", "ISO-8859-7", "el_GR.ISO-8859-7");
+  auto start = launch();
+  start.environment["LOCPATH"] = folder_.string();
+  start.environment["LC_ALL"] = "el_GR.ISO-8859-7";
+  const auto run = runChild(start);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(inOrder(
+      run.out, {"    can parse basic expressions [FAILED 1]\n", "       expected: Right \xEBx. x\n",
+                "         actual: Left \"unimplemented\"\n", "2 items, 1 failure\n"}));
+  EXPECT_EQ(run.out.find("\xCE\xBB"), std::string::npos) << run.out;
 }
 
 TEST_F(ProgramTest, HelpEndsWithZeroAndRunsNoItem) {

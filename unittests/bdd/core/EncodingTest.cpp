@@ -1,8 +1,10 @@
 // The report in the encoding of the process's locale: converting the framework's UTF-8, finding
 // the locale's encoding, and what a whole run writes under each locale.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <bdd/TextEncoding.hpp>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "ChildRun.hpp"
@@ -90,6 +92,17 @@ void runsAGreekSuite(const Process& process) {
       process));
 }
 
+void runsAGreekSuiteThatCrashes(const Process& process) {
+  static const Forest trees = {
+      describe("λ-terms", {it("maps → to", [] {}), it("crashes", [] { std::abort(); })})};
+  evaluateSummary(runSpec(
+      defaultConfig(),
+      [](const BuilderEnvironment&) {
+        return SpecResult{keepConfig, trees};
+      },
+      process));
+}
+
 void failsWithAGreekMessage(const Process&) {
   throw std::runtime_error("λ is gone");
 }
@@ -98,8 +111,8 @@ class LocaleRunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new ScratchFolder;
-    buildLocale(folder_->path(), "el_GR", "ISO-8859-7", "el_GR.ISO-8859-7");
-    buildLocale(folder_->path(), "el_GR", "UTF-8", "el_GR.UTF-8");
+    testsupport::buildLocale(folder_->path(), "el_GR", "ISO-8859-7", "el_GR.ISO-8859-7");
+    testsupport::buildLocale(folder_->path(), "el_GR", "UTF-8", "el_GR.UTF-8");
   }
   static void TearDownTestSuite() {
     delete folder_;
@@ -152,6 +165,20 @@ TEST_F(LocaleRunTest, StandardErrorIsInTheLocalesEncodingToo) {
                          ChildSetup{.variables = withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}})});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "prog: \xEB is gone\n");
+}
+
+// The crash line comes from a signal handler, which cannot convert: what the locale's encoding
+// has beyond ASCII is written as what it lacks is. The decided lines are converted already.
+TEST_F(LocaleRunTest, ACrashUnderAnEightBitLocaleIsToldInAscii) {
+  const ChildOutcome outcome =
+      runTopLevelInChild(runsAGreekSuiteThatCrashes, {"prog"}, StandardOutput::pipe,
+                         ChildSetup{.variables = withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}})});
+  EXPECT_FALSE(outcome.exited);
+  EXPECT_EQ(outcome.signal, SIGABRT);
+  EXPECT_EQ(outcome.out, "\xEB-terms\n  maps <U+2192> to [passed]\n");
+  EXPECT_EQ(outcome.err.rfind("prog: item <U+03BB>-terms/crashes (", 0), 0u) << outcome.err;
+  EXPECT_NE(outcome.err.find("EncodingTest.cpp:"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with(") crashed: SIGABRT\n")) << outcome.err;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bdd/FileDescriptorSink.hpp>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -167,6 +169,31 @@ TEST(FileDescriptorSinkTest, AFailureOfTheSinksOwnThreadIsThrownByTheNextWrite) 
     EXPECT_EQ(error.code().value(), EPIPE);
     EXPECT_NE(std::string(error.what()).find("standard output"), std::string::npos);
   }
+}
+
+// An item may fork; a child that leaves the run's scopes must not wait for the sink's thread,
+// which only its parent has.
+TEST(FileDescriptorSinkTest, AChildForkedWhileTheSinksThreadRunsCanStillDestroyIt) {
+  const Pipe pipe;
+  std::optional<FileDescriptorSink> sink(std::in_place, pipe.writeEnd(), "the pipe",
+                                         Delivery::timely);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sink.reset();
+    ::_exit(0);
+  }
+  sink.reset();
+  int status = 0;
+  pid_t ended = 0;
+  for (int tries = 0; tries < 1000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (ended == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(ended, child) << "the child hung";
+  EXPECT_TRUE(WIFEXITED(status));
 }
 
 // A descriptor that its opener left non-blocking, in front of a reader slower than the writer.

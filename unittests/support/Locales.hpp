@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-namespace bdd::testing {
+namespace testsupport {
 
 // Builds the locale `name` (for example "el_GR.ISO-8859-7") from the source `source` ("el_GR")
 // and the character map `charmap` ("ISO-8859-7") into `folder`; throws when localedef fails.
 void buildLocale(const std::filesystem::path& folder, const std::string& source,
                  const std::string& charmap, const std::string& name);
 
-}  // namespace bdd::testing
+}  // namespace testsupport

@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace bdd::testing {
+namespace testsupport {
 
 void buildLocale(const std::filesystem::path& folder, const std::string& source,
                  const std::string& charmap, const std::string& name) {
@@ -27,4 +27,4 @@ void buildLocale(const std::filesystem::path& folder, const std::string& source,
     throw std::runtime_error("localedef failed to build " + name + " (package locales)");
 }
 
-}  // namespace bdd::testing
+}  // namespace testsupport
