@@ -16,7 +16,7 @@ enum class Delivery {
   whenFlushed,
   // At every write that completes a line: for a terminal, whose reader watches the run.
   byLine,
-  // Within about a second: a thread of the sink's own hands on whatever has waited for 400 ms,
+  // Within about a second: every 400 ms a thread of the sink's own hands on what is buffered,
   // even while the writer is busy elsewhere (a slow item after a fast one).
   timely,
 };

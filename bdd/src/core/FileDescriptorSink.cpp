@@ -21,9 +21,9 @@ namespace {
 
 // Large enough that a report of many items costs few system calls.
 constexpr std::size_t bufferCapacity = 64 * 1024;
-// How long the sink's own thread lets bytes wait (timely delivery): a decided line reaches the
-// descriptor within about twice this.
-constexpr auto handOnAfter = std::chrono::milliseconds(400);
+// How often the sink's own thread hands on what is buffered (timely delivery): a decided line
+// reaches the descriptor within this, or twice this when the writer held the buffer just then.
+constexpr auto handOnEvery = std::chrono::milliseconds(400);
 // The sink whose buffer this thread holds, if any: a crash on the thread that holds a buffer
 // must not wait for itself.
 thread_local const void* holder = nullptr;
@@ -96,6 +96,8 @@ struct FileDescriptorSink::State {
   void put(std::string_view bytes) {
     if (undelivered != 0)
       fail(std::exchange(undelivered, 0));
+    if (bytes.empty())
+      return;
     if (size + bytes.size() > bufferCapacity)
       writeOutOrThrow();
     if (bytes.size() > bufferCapacity) {
@@ -110,16 +112,20 @@ struct FileDescriptorSink::State {
   }
 
   // The sink's own thread, for timely delivery.
+  // It holds `sleeping` only while it sleeps: a process forked while it writes must still be
+  // able to destroy the sink.
   void handOnPeriodically() {
     std::unique_lock lock(sleeping);
-    while (!wake.wait_for(lock, handOnAfter, [&] { return stopping; })) {
+    while (!wake.wait_for(lock, handOnEvery, [&] { return stopping; })) {
       if (!tryClaim())
         continue;  // the writer is at it; next time
+      lock.unlock();
       if (size > 0) {
         if (const int error = writeOut())
           undelivered = error;
       }
       releaseAndWake();
+      lock.lock();
     }
   }
 
@@ -139,19 +145,29 @@ struct FileDescriptorSink::State {
   std::condition_variable wake;
   bool stopping = false;  // guarded by `sleeping`
   std::thread handingOn;
+  pid_t handingOnIn = 0;  // the process that has that thread
 };
 
 FileDescriptorSink::FileDescriptorSink(int fd, std::string name, Delivery delivery,
                                        const TextEncoding& encoding)
     : fd_(fd), state_(std::make_unique<State>(fd, std::move(name), delivery, encoding)) {
-  if (delivery == Delivery::timely)
+  if (delivery == Delivery::timely) {
+    state_->handingOnIn = ::getpid();
     state_->handingOn = std::thread([state = state_.get()] { state->handOnPeriodically(); });
+  }
 }
 
 FileDescriptorSink::~FileDescriptorSink() {
   State& state = *state_;
   if (!state.handingOn.joinable())
     return;
+  if (::getpid() != state.handingOnIn) {
+    // A child forked by an item: the thread is its parent's alone, and the copies of its mutex
+    // and condition variable stay as the fork caught them, perhaps with that thread waiting on
+    // them, which destroying them would wait for forever. The child leaves them be.
+    static_cast<void>(state_.release());
+    return;
+  }
   {
     const std::lock_guard lock(state.sleeping);
     state.stopping = true;

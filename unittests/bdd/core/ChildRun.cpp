@@ -7,10 +7,12 @@
 
 #include <array>
 #include <bdd/TopLevel.hpp>
+#include <bdd/bdd.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "ChildStreams.hpp"
 
@@ -22,6 +24,15 @@ namespace {
 }
 
 }  // namespace
+
+void runToTheVerdict(const Forest& trees, const Process& process, Config start) {
+  evaluateSummary(runSpec(
+      std::move(start),
+      [&trees](const BuilderEnvironment&) {
+        return SpecResult{keepConfig, trees};
+      },
+      process));
+}
 
 ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::string> arguments,
                                 StandardOutput output, const ChildSetup& setup) {

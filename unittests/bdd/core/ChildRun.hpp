@@ -5,7 +5,9 @@
 
 #include <sys/resource.h>
 
+#include <bdd/Config.hpp>
 #include <bdd/Process.hpp>
+#include <bdd/Tree.hpp>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ struct ChildOutcome {
   std::string out;
   std::string err;
 };
+
+// A whole run of `trees` through the runner and the exit step, as a test program's main does it.
+void runToTheVerdict(const Forest& trees, const Process& process, Config start = defaultConfig());
 
 // Variables set in the child's environment, on top of the test's own with LC_ALL, LC_CTYPE and
 // LANG taken out (so that the machine's locale does not change what the child writes).

@@ -71,15 +71,6 @@ void crashes() {
   crash();
 }
 
-void runs(const Process& process, const Forest& trees) {
-  evaluateSummary(runSpec(
-      defaultConfig(),
-      [&](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
-}
-
 // Two items decided, then one that crashes, then one that never runs.
 void runsACrashingSuite(const Process& process) {
   static const Forest trees = {describe(
@@ -87,7 +78,7 @@ void runsACrashingSuite(const Process& process) {
       {itemAt("passes first", 3, quiet),
        describe("λ inside", {itemAt("passes too", 5, quiet), itemAt("crashes", 7, crashes)}),
        itemAt("never runs", 9, quiet)})};
-  runs(process, trees);
+  runToTheVerdict(trees, process);
 }
 
 // The same on worker threads: every item of the batch runs on one.
@@ -97,7 +88,7 @@ void runsACrashingParallelSuite(const Process& process) {
       {itemAt("passes first", 3, quiet), itemAt("runs beside", 5, quiet, Parallelism::parallel),
        itemAt("crashes on a worker", 7, crashes, Parallelism::parallel),
        itemAt("runs beside too", 9, quiet, Parallelism::parallel)})};
-  runs(process, trees);
+  runToTheVerdict(trees, process);
 }
 
 TEST(CrashTest, TheDecidedLinesTheItemAndTheSignalAreToldAndTheProcessEndsByIt) {

@@ -84,23 +84,13 @@ TEST(TextEncodingTest, UnicodeAndAsciiLocalesPassUtf8Through) {
 // lacks.
 void runsAGreekSuite(const Process& process) {
   static const Forest trees = {describe("λ-terms", {it("maps → to", [] {})})};
-  evaluateSummary(runSpec(
-      defaultConfig(),
-      [](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
+  runToTheVerdict(trees, process);
 }
 
 void runsAGreekSuiteThatCrashes(const Process& process) {
   static const Forest trees = {
       describe("λ-terms", {it("maps → to", [] {}), it("crashes", [] { std::abort(); })})};
-  evaluateSummary(runSpec(
-      defaultConfig(),
-      [](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
+  runToTheVerdict(trees, process);
 }
 
 void failsWithAGreekMessage(const Process&) {

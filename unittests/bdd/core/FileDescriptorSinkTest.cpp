@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,28 +173,55 @@ TEST(FileDescriptorSinkTest, AFailureOfTheSinksOwnThreadIsThrownByTheNextWrite) 
 }
 
 // An item may fork; a child that leaves the run's scopes must not wait for the sink's thread,
-// which only its parent has.
+// which only its parent has, whether that thread sleeps or is stuck in a write to a full pipe.
 TEST(FileDescriptorSinkTest, AChildForkedWhileTheSinksThreadRunsCanStillDestroyIt) {
-  const Pipe pipe;
-  std::optional<FileDescriptorSink> sink(std::in_place, pipe.writeEnd(), "the pipe",
-                                         Delivery::timely);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  for (const bool threadWrites : {false, true}) {
+    SCOPED_TRACE(threadWrites ? "the thread is in a write" : "the thread sleeps");
+    Pipe pipe;
+    ::fcntl(pipe.writeEnd(), F_SETPIPE_SZ, 4096);
+    std::optional<FileDescriptorSink> sink(std::in_place, pipe.writeEnd(), "the pipe",
+                                           Delivery::timely);
+    if (threadWrites) {
+      // More than the pipe holds, less than the buffer: only the sink's thread writes it, and
+      // it stays in that write until the pipe is read.
+      sink->write(std::string(20'000, 'z'));
+      int held = 0;
+      for (int tries = 0; tries < 1000 && held < 4096; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::ioctl(pipe.readEnd(), FIONREAD, &held);
+      }
+      ASSERT_EQ(held, 4096) << "the sink's thread never wrote";
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into its wait
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sink.reset();
+      ::_exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int tries = 0; tries < 1000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(ended, child) << "the child hung";
+    EXPECT_TRUE(WIFEXITED(status));
+    if (threadWrites) {
+      std::string drained;
+      while (drained.size() < 20'000) {
+        const std::string more = pipe.readFor(10'000);
+        if (more.empty())
+          break;
+        drained += more;
+      }
+      EXPECT_EQ(drained, std::string(20'000, 'z'));
+    }
     sink.reset();
-    ::_exit(0);
   }
-  sink.reset();
-  int status = 0;
-  pid_t ended = 0;
-  for (int tries = 0; tries < 1000 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (ended == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  EXPECT_EQ(ended, child) << "the child hung";
-  EXPECT_TRUE(WIFEXITED(status));
 }
 
 // A descriptor that its opener left non-blocking, in front of a reader slower than the writer.

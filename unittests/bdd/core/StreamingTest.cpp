@@ -11,6 +11,7 @@
 #include <bdd/bdd.hpp>
 #include <string>
 
+#include "ChildRun.hpp"
 #include "ChildStreams.hpp"
 
 namespace bdd::testing {
@@ -29,12 +30,7 @@ void runsAFastItemThenOneThatWaits(const Process& process) {
            }
          }),
   };
-  evaluateSummary(runSpec(
-      defaultConfig(),
-      [](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
+  runToTheVerdict(trees, process);
 }
 
 enum class Reader { pipe, terminal };

@@ -36,16 +36,6 @@ void echoesItsProcess(const Process& process) {
   process.out.write("\n");
 }
 
-// A whole run of `trees` through the runner and the exit step, as a test program's main does it.
-void runToTheVerdict(const Forest& trees, const Process& process, Config start = defaultConfig()) {
-  evaluateSummary(runSpec(
-      start,
-      [&trees](const BuilderEnvironment&) {
-        return SpecResult{keepConfig, trees};
-      },
-      process));
-}
-
 void runsASuite(const Process& process) {
   static const Forest trees = {describe("Suite", {it("passes", [] { shouldBe(true, true); })})};
   runToTheVerdict(trees, process);
