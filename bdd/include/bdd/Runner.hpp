@@ -26,7 +26,9 @@ struct Summary {
 // the selected items and prints the report on process.out. Help and rejected options end the
 // run before any item runs, by throwing ExitRequest (0 and 1). Failures inside items are
 // captured into their results; std::system_error from the sinks or the failure record passes
-// through.
+// through. When a failure record is asked for, a failure of process.out does not stop the run:
+// the rest of the report is dropped, every selected item runs, the record is written, and then
+// the record's failure, else the report's, is thrown.
 Summary runSpec(const Config& start, const Spec& spec, const Process& process);
 
 }  // namespace bdd

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "DeferringSink.hpp"
 #include "Execution.hpp"
 #include "Plan.hpp"
 #include "TextReport.hpp"
@@ -125,7 +126,12 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
       built.trees, detail::Selection{config.match, config.skip, rerunSelection(config, process)},
       seed);
 
-  detail::TextReport report(process.out, colourWanted(config.color, process));
+  // A run asked for a failure record finishes and writes it even when standard output fails
+  // mid-run (its reader gone, its disk full): the rest of the report is dropped, and that
+  // failure passes on once the record is safe. Without a record nothing is lost by stopping.
+  detail::DeferringSink deferring(process.out);
+  OutputSink& reportOut = config.failureReport ? deferring : process.out;
+  detail::TextReport report(reportOut, colourWanted(config.color, process));
   report.runStarted(detail::RunStarted{seed});
   const auto started = std::chrono::steady_clock::now();
 
@@ -186,7 +192,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
         detail::RunFinished{failures, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed),
                             summary.results.size(), pending, failedOnEmpty, failedOnFocused,
                             failedOnPending, summary.success});
-    process.out.flush();
+    reportOut.flush();
   } catch (const std::system_error&) {
     // A lost record outweighs a lost report: a reader that went away ends a run normally, and
     // must not hide that the record this run was asked for is missing.
@@ -197,6 +203,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
 
   if (recordError)
     std::rethrow_exception(recordError);
+  deferring.rethrowFailure();
   return summary;
 }
 

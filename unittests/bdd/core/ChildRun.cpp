@@ -23,6 +23,22 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+// What `fd` has up to and with its first newline, perhaps a little more; all of it when there is
+// no newline.
+std::string readFirstLine(int fd) {
+  std::string text;
+  char buffer[4096];
+  while (text.find('\n') == std::string::npos) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 }  // namespace
 
 void runToTheVerdict(const Forest& trees, const Process& process, Config start) {
@@ -90,7 +106,14 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
   }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
+  std::string firstLine;
+  if (output == StandardOutput::readerLeavesAfterFirstLine) {
+    firstLine = readFirstLine(outPipe[0]);
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   auto [out, err] = testsupport::readToEnd(outPipe[0], errPipe[0]);
+  out.insert(0, firstLine);
   const testsupport::ChildEnd end = testsupport::waitForChild(child);
   ChildOutcome outcome{end.exited, end.exited ? end.status : -1, end.signal, std::move(out),
                        std::move(err)};

@@ -22,6 +22,8 @@ enum class StandardOutput {
   // with EAGAIN until the reader catches up.
   nonBlockingPipe,
   closedPipe,
+  // A pipe whose reader reads up to the end of the first line and then closes it, as `head -1`.
+  readerLeavesAfterFirstLine,
   deviceFull,
 };
 

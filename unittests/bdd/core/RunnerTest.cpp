@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bdd/FailureRecord.hpp>
 #include <cerrno>
 #include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <variant>
 
 #include "Harness.hpp"
 
@@ -343,22 +345,34 @@ TEST(RunnerTest, ARecordThatCannotBeWrittenFailsAfterTheReport) {
   EXPECT_NE(out.text().find("1 item, 1 failure\n"), std::string::npos) << out.text();
 }
 
-// A sink that takes nothing: every write or flush fails with `error`, as a closed, full or
-// abandoned standard stream does.
+// A sink that takes its first `kept` writes (none by default) and then fails with `error` on
+// every call, as a closed, full or abandoned standard stream does, or one whose reader leaves
+// mid-run.
 class FailingSink final : public OutputSink {
  public:
-  explicit FailingSink(int error) : error_(error) {}
-  void write(std::string_view) override { fail(); }
-  void flush() override { fail(); }
+  explicit FailingSink(int error, int kept = 0) : error_(error), kept_(kept) {}
+  void write(std::string_view bytes) override {
+    if (kept_ == 0)
+      fail();
+    --kept_;
+    text_.append(bytes);
+  }
+  void flush() override {
+    if (kept_ == 0)
+      fail();
+  }
   int attempts() const { return attempts_; }
+  const std::string& text() const { return text_; }
 
  private:
   void fail() {
     ++attempts_;
-    throw std::system_error(error_, std::generic_category(), "cannot write to standard error");
+    throw std::system_error(error_, std::generic_category(), "cannot write to the stream");
   }
   int error_;
+  int kept_;
   int attempts_ = 0;
+  std::string text_;
 };
 
 // A process with `out` and `err`, no environment but `variables`, and `folder` as its current one.
@@ -436,6 +450,53 @@ TEST(RunnerTest, ALostRecordOutweighsAReportWhoseReaderHasGone) {
       }
     }
     EXPECT_EQ(std::filesystem::is_regular_file(*start.failureReport), !recordLost);
+  }
+}
+
+// A run asked for a failure record still runs every item and writes the record when standard
+// output fails mid-run; that failure passes on after the record, unless the record is lost too.
+TEST(RunnerTest, AReportThatFailsMidRunStillLetsTheRunWriteItsRecord) {
+  struct Case {
+    const char* name;
+    int error;
+    bool recordLost;
+  };
+  const Case cases[] = {
+      {"reader gone", EPIPE, false},
+      {"disk full", ENOSPC, false},
+      {"reader gone, record lost", EPIPE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    const Forest trees = {describe("G", {failing("fails first"), logged("passes", log),
+                                         logged("passes too", log), failing("fails last")})};
+    const Harness harness;
+    Config start;
+    start.failureReport = c.recordLost ? harness.folder() / "no such folder" / "failures"
+                                       : harness.folder() / "failures";
+    FailingSink out(c.error, 2);  // the group's line and the first item's
+    StringSink err;
+    try {
+      runSpec(start, specOf(trees), processWith(out, err, harness.folder()));
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::system_error& error) {
+      if (c.recordLost)
+        EXPECT_NE(std::string(error.what()).find("failure record"), std::string::npos);
+      else
+        EXPECT_EQ(error.code().value(), c.error);
+    }
+    EXPECT_EQ(out.text(), "G\n  fails first [FAILED 1]\n");
+    EXPECT_EQ(out.attempts(), 1);  // what follows the failure is dropped, not retried
+    EXPECT_EQ(log, (Requirements{"passes", "passes too"}));
+    if (!c.recordLost) {
+      const auto record = readFailureRecord(*start.failureReport);
+      const auto* recorded = std::get_if<std::vector<ItemPath>>(&record);
+      EXPECT_TRUE(recorded != nullptr) << "no record";
+      if (recorded != nullptr) {
+        EXPECT_EQ(*recorded, (std::vector<ItemPath>{{"G", "fails first"}, {"G", "fails last"}}));
+      }
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 // and standard output that fails.
 #include <gtest/gtest.h>
 
+#include <bdd/FailureRecord.hpp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 #include "ChildRun.hpp"
 #include "DeviceNode.hpp"
@@ -175,6 +177,54 @@ TEST(TopLevelTest, ALostRecordIsReportedEvenWhenTheReaderOfTheReportHasGone) {
         outcome.err,
         "prog: cannot write the failure record /nonexistent/folder/of/bdd/core/tests/failures: "
         "No such file or directory\n");
+  }
+}
+
+// Far more report than a pipe holds: many items with long names, one failing first and one last.
+void runsALongSuiteThatFailsFirstAndLast(const Process& process) {
+  static const Forest trees = [] {
+    std::vector<Tree> items{it("fails first", [] { shouldBe(true, false); })};
+    for (int i = 0; i < 20'000; ++i)
+      items.push_back(
+          it("passes, and its line is long enough to fill the pipe quickly " + std::to_string(i),
+             [] {}));
+    items.push_back(it("fails last", [] { shouldBe(false, true); }));
+    return Forest{describe("Long", Forest(std::move(items)))};
+  }();
+  runToTheVerdict(trees, process);
+}
+
+// A reader that leaves after the first line (`| head -1`) while a failure record was asked for:
+// the run goes on with the report dropped and writes the record whole, then ends as a run whose
+// reader went away ends (0), or with 1 and the lost record named when it cannot write it.
+TEST(TopLevelTest, AReaderThatLeavesMidRunCostsNoPartOfTheRequestedRecord) {
+  for (const bool recordLost : {false, true}) {
+    SCOPED_TRACE(recordLost ? "record lost" : "record written");
+    const ScratchFolder folder;
+    const auto record =
+        recordLost ? folder.path() / "no such folder" / "failures" : folder.path() / "failures";
+    const ChildOutcome outcome = runTopLevelInChild(runsALongSuiteThatFailsFirstAndLast,
+                                                    {"prog", "--failure-report", record.string()},
+                                                    StandardOutput::readerLeavesAfterFirstLine);
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.out.rfind("Long\n", 0), 0u) << outcome.out.substr(0, 200);
+    EXPECT_EQ(outcome.out.find("fails last"),
+              std::string::npos);  // read long after the reader left
+    if (recordLost) {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.err, "prog: cannot write the failure record " + record.string() +
+                                 ": No such file or directory\n");
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const auto paths = readFailureRecord(record);
+    const auto* recorded = std::get_if<std::vector<ItemPath>>(&paths);
+    EXPECT_TRUE(recorded != nullptr) << "no record";
+    if (recorded != nullptr) {
+      EXPECT_EQ(*recorded,
+                (std::vector<ItemPath>{{"Long", "fails first"}, {"Long", "fails last"}}));
+    }
   }
 }
 
