@@ -22,6 +22,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "../report/WriteAll.hpp"
 #include "Quoted.hpp"
 #include "TextFile.hpp"
 
@@ -193,17 +194,10 @@ std::variant<std::vector<ItemPath>, std::string> parseRecord(std::string_view te
 
 // Writes all of `text` to `fd`, or sets errno and returns false.
 bool writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  const int error = detail::writeAll(fd, text.data(), text.size());
+  if (error != 0)
+    errno = error == detail::noProgress ? EIO : error;
+  return error == 0;
 }
 
 // The most that is read of a record: far beyond the record of any real suite, and a bound on

@@ -7,9 +7,9 @@
 
 namespace bdd::detail {
 
-int writeAll(int fd, const char* data, std::size_t size) noexcept {
+int writeAll(int fd, const char* data, std::size_t size, WriteCall write) noexcept {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    const ssize_t written = write(fd, data, size);
     if (written > 0) {
       data += written;
       size -= static_cast<std::size_t>(written);

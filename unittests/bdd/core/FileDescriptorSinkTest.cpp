@@ -224,6 +224,47 @@ TEST(FileDescriptorSinkTest, AChildForkedWhileTheSinksThreadRunsCanStillDestroyI
   }
 }
 
+extern "C" void interruptsOnly(int) {}
+
+// A signal whose handler asks for no restart interrupts a write that waits for a slow reader;
+// the sink writes on where it stopped.
+TEST(FileDescriptorSinkTest, AWriteInterruptedByASignalGoesOn) {
+  struct sigaction interrupting {};
+  interrupting.sa_handler = interruptsOnly;
+  sigemptyset(&interrupting.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &before), 0);
+  Pipe pipe;
+  ::fcntl(pipe.writeEnd(), F_SETPIPE_SZ, 4096);
+  const std::string text(100'000, 'i');
+  int error = 0;
+  std::thread writer([&] {
+    FileDescriptorSink sink(pipe.writeEnd(), "the pipe");
+    try {
+      sink.write(text);  // larger than the buffer: written at once, into a full pipe
+      sink.flush();
+    } catch (const std::system_error& failure) {
+      error = failure.code().value();
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  std::string got;
+  while (got.size() < text.size()) {
+    const std::string more = pipe.readFor(10'000);
+    if (more.empty())
+      break;
+    got += more;
+  }
+  writer.join();
+  ::sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+}
+
 // A descriptor that its opener left non-blocking, in front of a reader slower than the writer.
 TEST(FileDescriptorSinkTest, ANonBlockingDescriptorThatIsFullIsWaitedOnNotFailed) {
   Pipe pipe;
