@@ -2,7 +2,9 @@
 // the locale's encoding, and what a whole run writes under each locale.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <bdd/FileDescriptorSink.hpp>
 #include <bdd/TextEncoding.hpp>
 #include <cstdlib>
 #include <stdexcept>
@@ -70,12 +72,17 @@ TEST(TextEncodingTest, UnicodeAndAsciiLocalesPassUtf8Through) {
     const char* locale;
     const char* codeset;
   };
-  for (const Case& c : {Case{"C", "ANSI_X3.4-1968"}, Case{"POSIX", "ANSI_X3.4-1968"},
-                        Case{"no_SUCH.LOCALE", "ANSI_X3.4-1968"}}) {
+  for (const Case& c :
+       {Case{"C.UTF-8", "UTF-8"}, Case{"C", "ANSI_X3.4-1968"}, Case{"POSIX", "ANSI_X3.4-1968"},
+        Case{"no_SUCH.LOCALE", "ANSI_X3.4-1968"}}) {
     SCOPED_TRACE(c.locale);
     const TextEncoding encoding = TextEncoding::ofLocale(c.locale);
     EXPECT_EQ(encoding.codeset(), c.codeset);
     EXPECT_TRUE(encoding.passesUtf8Through());
+    // No converter stands between the report and the descriptor.
+    const FileDescriptorSink sink(STDOUT_FILENO, "standard output", Delivery::whenFlushed,
+                                  encoding);
+    EXPECT_TRUE(sink.passesUtf8Through());
   }
   EXPECT_TRUE(TextEncoding::utf8().passesUtf8Through());
 }
