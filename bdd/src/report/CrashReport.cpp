@@ -113,8 +113,9 @@ void writePath(CrashLine& line, const Plan& plan, const PlannedItem& item) noexc
 extern "C" void onCrash(int signal, siginfo_t*, void*) {
   const int savedErrno = errno;
   const CrashReporting* reporting = installed.load(std::memory_order_acquire);
-  // A second crash on the thread that is reporting goes straight to the end.
-  if (reporting != nullptr && !reportingHere) {
+  // A second crash on the thread that is reporting goes straight to the end, and so does a
+  // crash in a child that an item forked.
+  if (reporting != nullptr && !reportingHere && ::getpid() == reporting->owner()) {
     reportingHere = true;
     if (reportStarted.exchange(true)) {
       // Another thread reports, and ends the process when it is done.
@@ -142,7 +143,7 @@ std::size_t alternateStackSize() {
 
 CrashReporting::CrashReporting(std::string program, FileDescriptorSink& out,
                                FileDescriptorSink& err)
-    : program_(std::move(program)), out_(out), err_(err) {
+    : owner_(::getpid()), program_(std::move(program)), out_(out), err_(err) {
   installed.store(this, std::memory_order_release);
   struct sigaction action {};
   action.sa_sigaction = onCrash;

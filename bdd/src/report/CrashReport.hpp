@@ -14,6 +14,7 @@
 // async-signal-safe), so the characters beyond ASCII of the crash line are written "<U+03BB>".
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <array>
 #include <atomic>
@@ -41,8 +42,12 @@ class CrashReporting {
 
   // For the signal handler.
   void report(int signal) const noexcept;
+  // The process that made it: a child that an item forks inherits the handler, but neither the
+  // report nor the run is that child's to tell.
+  pid_t owner() const noexcept { return owner_; }
 
  private:
+  pid_t owner_;
   std::string program_;
   FileDescriptorSink& out_;
   FileDescriptorSink& err_;

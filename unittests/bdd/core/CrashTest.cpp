@@ -3,9 +3,13 @@
 // process of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "ChildRun.hpp"
@@ -89,6 +93,43 @@ void runsACrashingParallelSuite(const Process& process) {
        itemAt("crashes on a worker", 7, crashes, Parallelism::parallel),
        itemAt("runs beside too", 9, quiet, Parallelism::parallel)})};
   runToTheVerdict(trees, process);
+}
+
+// An item that forks a child which crashes, as a test of a crash does: the child is not the run.
+void forksAChildThatAborts() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::prctl(PR_SET_DUMPABLE, 0);
+    std::abort();
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGABRT)
+    throw std::runtime_error("the child did not end by SIGABRT");
+}
+
+void runsASuiteWhoseItemForksACrashingChild(const Process& process) {
+  static const Forest trees = {
+      describe("Forks", {itemAt("passes first", 3, quiet),
+                         itemAt("forks a child that aborts", 5, forksAChildThatAborts),
+                         itemAt("passes after", 7, quiet)})};
+  runToTheVerdict(trees, process);
+}
+
+TEST(CrashTest, ACrashInAChildThatAnItemForksIsNotTheRunsCrash) {
+  const ChildOutcome outcome = runTopLevelInChild(runsASuiteWhoseItemForksACrashingChild, {"prog"});
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  // Each line once: the child wrote none of the lines its copy of the report held.
+  EXPECT_EQ(outcome.out.rfind("Forks\n"
+                              "  passes first [passed]\n"
+                              "  forks a child that aborts [passed]\n"
+                              "  passes after [passed]\n",
+                              0),
+            0u)
+      << outcome.out;
+  EXPECT_EQ(outcome.out.find("passes first"), outcome.out.rfind("passes first"));
 }
 
 TEST(CrashTest, TheDecidedLinesTheItemAndTheSignalAreToldAndTheProcessEndsByIt) {
