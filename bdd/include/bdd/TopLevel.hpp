@@ -15,6 +15,9 @@ struct Process;
 // process, while the processes that items start still get the default disposition. Standard
 // output is flushed under the handler, so that a failure to deliver what `main` left buffered
 // is reported like any other; standard error is flushed last, and a failure there is ignored.
+// Both streams are written in the encoding of the environment's locale (TextEncoding); standard
+// output line by line on a terminal, elsewhere within about a second of each line. An item that
+// crashes the process is reported before the process ends by the same signal (CrashReport).
 int runTopLevel(int argc, char** argv, void (*main)(const Process&));
 
 }  // namespace bdd
