@@ -2,20 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <limits>
-#include <map>
-#include <optional>
-#include <string_view>
+#include <utility>
 
 #include "Quoted.hpp"
 
 namespace bdd::detail {
 
 namespace {
-
-constexpr unsigned maxJobs = 1024;
 
 constexpr std::string_view sourcesText =
     "Options are taken from these sources, each later one overriding the earlier ones option by\n"
@@ -42,193 +35,97 @@ constexpr std::string_view sourcesText =
     "--help is taken from the command line only, where it wins over every other option, even\n"
     "over rejected ones.";
 
-// The option set, declared once for both parsing and the help text. Every option is taken as
-// plain words and converted here, so that each rejection can name the option and its value in
-// our own words, and every option accepts repetition (the last one wins or they accumulate).
-class Grammar {
- public:
-  explicit Grammar(const std::string& programName) {
-    app.name(programName);
-    app.description("Runs the specification items of this program and reports on them.");
-    app.footer(std::string(sourcesText));
-    app.set_help_flag();
-    app.allow_extras();
-    app.get_formatter()->column_width(28);
-
-    help = flag("--help", "Print this help and run nothing");
-    match = value("--match,-m", "TEXT",
-                  "Run only items whose path contains TEXT (repeatable: any of them)");
-    skip = value("--skip", "TEXT", "Leave out items whose path contains TEXT (repeatable)");
-    failFast = flag("--fail-fast", "Stop after the first failed item");
-    noFailFast = flag("--no-fail-fast", "Run every item whatever fails (the default)");
-    randomize = flag("--randomize", "Shuffle the order at the top level and within every group");
-    noRandomize = flag("--no-randomize", "Keep the tree's order (the default)");
-    seed = value("--seed", "N",
-                 "Shuffle with seed N, 0 to 2^64-1, to repeat a run (implies --randomize)");
-    jobs = value("--jobs,-j", "N",
-                 "Run up to N items that allow it at once, N from 1 to " + std::to_string(maxJobs));
-    failOn = value("--fail-on", "WHAT",
-                   "Fail the run also on WHAT: empty, focused, pending (repeatable; a,b too)");
-    noFailOn = flag("--no-fail-on", "Forget the --fail-on conditions given so far");
-    color = flag("--color", "Colour the report");
-    noColor = flag("--no-color", "Do not colour the report");
-    failureReport = value("--failure-report", "FILE",
-                          "Record the failed items of this run in FILE (read by --rerun)");
-    rerun = flag("--rerun", "Run only the items recorded as failed in --failure-report FILE");
-    noRerun = flag("--no-rerun", "Run the items as usual (the default)");
+// A CLI11 app that holds every option of the table, each applied to `settling` as it is read.
+std::unique_ptr<CLI::App> appFor(Settling& settling) {
+  auto app = std::make_unique<CLI::App>();
+  app->set_help_flag();
+  for (const OptionEntry& entry : optionTable()) {
+    CLI::Option* option = nullptr;
+    if (const auto* value = std::get_if<ValueOption>(&entry.kind)) {
+      option = value->declare(*app, entry, settling)->type_name(std::string(value->valueName));
+    } else {
+      option = app->add_flag_callback(
+          std::string(entry.names),
+          [effect = std::get<FlagEffect>(entry.kind), &settling] { effect(settling); },
+          std::string(entry.help));
+    }
+    // Each occurrence acts when it is read, so that the last of "--color --no-color" wins and
+    // "--no-fail-on" drops just what came before it, and a rejection names the first bad value.
+    option->trigger_on_parse();
   }
-
-  CLI::App app;
-  CLI::Option* help;
-  CLI::Option* match;
-  CLI::Option* skip;
-  CLI::Option* failFast;
-  CLI::Option* noFailFast;
-  CLI::Option* randomize;
-  CLI::Option* noRandomize;
-  CLI::Option* seed;
-  CLI::Option* jobs;
-  CLI::Option* failOn;
-  CLI::Option* noFailOn;
-  CLI::Option* color;
-  CLI::Option* noColor;
-  CLI::Option* failureReport;
-  CLI::Option* rerun;
-  CLI::Option* noRerun;
-
- private:
-  CLI::Option* flag(const std::string& names, const std::string& description) {
-    return app.add_flag(names, description)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  }
-
-  CLI::Option* value(const std::string& names, const std::string& valueName,
-                     const std::string& description) {
-    return app.add_option(names, description)
-        ->type_name(valueName)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  }
-};
-
-bool takesValue(std::string_view name) {
-  static constexpr std::string_view names[] = {"--match", "-m", "--skip",    "--seed",
-                                               "--jobs",  "-j", "--fail-on", "--failure-report"};
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+  return app;
 }
 
-// A word "--name=value" in the place of an option, whose name takes no value of its own: CLI11
-// would take "--fail-fast=true" as "--fail-fast", and we reject every value given to a flag.
-struct ValueOfAFlag {
-  std::string name;
-  std::string value;
-};
-
-// The words as CLI11 should see them. A word "--name=" with nothing after the '=' is split in
-// two, "--name" and an empty value: CLI11 would otherwise take the following word as the value.
+// One source's words as CLI11 is to read them, or the first problem of the words themselves.
+// These are found before CLI11 reads any value, and named in this order: a value given to a flag
+// (CLI11 would take "--fail-fast=true" as "--fail-fast"), a value missing at the end, then an
+// unknown option or a stray argument.
 struct ScannedWords {
   std::vector<std::string> words;
-  std::vector<ValueOfAFlag> flagValues;  // in the order of the words
-  bool help = false;
+  bool help = false;  // "--help" stands as an option
+  std::optional<OptionProblem> problem;
 };
 
+void keepFirst(std::optional<OptionProblem>& first, std::string text) {
+  if (!first) {
+    first = OptionProblem{std::move(text)};
+  }
+}
+
+// Short names are given only to options that take a value, so a word "-mTEXT" is "-m" with its
+// value, never a cluster of flags.
 ScannedWords scan(const std::vector<std::string>& words) {
   ScannedWords scanned;
-  bool valueNext = false;
+  std::optional<OptionProblem> flagValue;
+  std::optional<OptionProblem> leftOver;
+  const std::string* valueWanted = nullptr;  // the option word that the next word is the value of
   bool positionalOnly = false;
   for (const std::string& word : words) {
-    if (valueNext || positionalOnly) {
-      valueNext = false;
+    if (valueWanted != nullptr) {
+      valueWanted = nullptr;
       scanned.words.push_back(word);
+      continue;
+    }
+    if (positionalOnly || word.size() < 2 || !word.starts_with('-')) {
+      keepFirst(leftOver, "unexpected argument " + inQuotes(word) + " (no arguments are taken)");
       continue;
     }
     if (word == "--") {
       positionalOnly = true;
-    } else if (word == "--help") {
-      scanned.help = true;
-    } else if (word.starts_with("--")) {
-      const std::size_t equals = word.find('=');
-      const std::string name = word.substr(0, equals);
-      if (takesValue(name)) {
-        if (equals == std::string::npos) {
-          valueNext = true;
-        } else if (equals + 1 == word.size()) {
-          scanned.words.push_back(name);
-          scanned.words.emplace_back();
-          continue;
-        }
-      } else if (equals != std::string::npos) {
-        scanned.flagValues.push_back({name, word.substr(equals + 1)});
+      continue;
+    }
+    const bool isLong = word.starts_with("--");
+    const std::size_t equals = isLong ? word.find('=') : std::string::npos;
+    const std::string name = isLong ? word.substr(0, equals) : word.substr(0, 2);
+    const OptionEntry* option = findOption(name);
+    if (option == nullptr) {
+      keepFirst(leftOver, "unknown option " + escaped(name));
+      continue;
+    }
+    if (!option->takesValue()) {
+      if (equals != std::string::npos) {
+        keepFirst(flagValue, name + " takes no value, got " + inQuotes(word.substr(equals + 1)));
+        continue;
       }
-    } else if (word == "-m" || word == "-j") {
-      valueNext = true;
+      scanned.help = scanned.help || name == "--help";
+    } else if (isLong ? equals == std::string::npos : word.size() == 2) {
+      valueWanted = &word;
+    } else if (equals + 1 == word.size()) {
+      // "--name=": CLI11 would take the following word as the value, not the empty one.
+      scanned.words.push_back(name);
+      scanned.words.emplace_back();
+      continue;
     }
     scanned.words.push_back(word);
   }
+  if (flagValue) {
+    scanned.problem = std::move(flagValue);
+  } else if (valueWanted != nullptr) {
+    scanned.problem = OptionProblem{escaped(*valueWanted) + ": a value is missing"};
+  } else {
+    scanned.problem = std::move(leftOver);
+  }
   return scanned;
-}
-
-bool isDecimal(std::string_view text) {
-  if (text.starts_with('-')) {
-    text.remove_prefix(1);
-  }
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A whole number from `low` to `high`, or the reason it is not one.
-std::variant<std::uint64_t, OptionProblem> wholeNumber(const std::string& option,
-                                                       const std::string& text, std::uint64_t low,
-                                                       std::uint64_t high) {
-  if (!isDecimal(text)) {
-    return OptionProblem{option + ": " + inQuotes(text) + " is not a whole number"};
-  }
-  std::uint64_t number = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, number);
-  if (error != std::errc{} || stop != end || number < low || number > high) {
-    return OptionProblem{option + ": " + inQuotes(text) + " is out of range (" +
-                         std::to_string(low) + " to " + std::to_string(high) + ")"};
-  }
-  return number;
-}
-
-std::optional<OptionProblem> addFailOn(OptionSet& options, const std::string& list) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = list.find(',', start);
-    const std::string word = list.substr(start, comma - start);
-    if (word == "empty") {
-      options.failOnEmpty = true;
-    } else if (word == "focused") {
-      options.failOnFocused = true;
-    } else if (word == "pending") {
-      options.failOnPending = true;
-    } else {
-      return OptionProblem{"--fail-on: " + inQuotes(word) +
-                           " is not one of empty, focused, pending"};
-    }
-    if (comma == std::string::npos) {
-      return std::nullopt;
-    }
-    start = comma + 1;
-  }
-}
-
-// The first word that no option took: an unknown option or a stray argument.
-std::optional<OptionProblem> leftOver(const std::vector<std::string>& remaining) {
-  bool positionalOnly = false;
-  for (const std::string& word : remaining) {
-    if (word == "--" && !positionalOnly) {
-      positionalOnly = true;
-      continue;
-    }
-    if (!positionalOnly && word.size() > 1 && word.starts_with('-')) {
-      const std::string name =
-          word.starts_with("--") ? word.substr(0, word.find('=')) : word.substr(0, 2);
-      return OptionProblem{"unknown option " + escaped(name)};
-    }
-    return OptionProblem{"unexpected argument " + inQuotes(word) + " (no arguments are taken)"};
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -237,97 +134,43 @@ bool asksForHelp(const std::vector<std::string>& words) {
   return scan(words).help;
 }
 
-std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::string>& words) {
-  // Most sources of most runs are empty; building the grammar is the dearest part of a small
-  // run, so an empty source skips it.
-  if (words.empty()) {
-    return OptionSet{};
-  }
-  Grammar grammar("");
+OptionReader::OptionReader(Config& config, std::filesystem::path currentDirectory)
+    : settling_{config, std::move(currentDirectory)}, app_(appFor(settling_)) {}
+
+OptionReader::~OptionReader() = default;
+
+std::optional<OptionProblem> OptionReader::read(const std::vector<std::string>& words) {
   ScannedWords scanned = scan(words);
-  for (const ValueOfAFlag& given : scanned.flagValues) {
-    if (grammar.app.get_option_no_throw(given.name) != nullptr) {
-      return OptionProblem{given.name + " takes no value, got " + inQuotes(given.value)};
-    }
+  if (scanned.problem) {
+    return scanned.problem;
   }
-  std::vector<std::string> reversed(scanned.words.rbegin(), scanned.words.rend());
+  std::reverse(scanned.words.begin(), scanned.words.end());  // CLI11 reads from the back
   try {
-    grammar.app.parse(reversed);
-  } catch (const CLI::ArgumentMismatch&) {
-    // Only an option that needs a value can come up short, and only as the last word: CLI11
-    // takes whatever word follows as the value.
-    return OptionProblem{escaped(words.back()) + ": a value is missing"};
+    app_->parse(scanned.words);
   } catch (const CLI::Error& error) {
     return OptionProblem{escaped(error.what())};
   }
-  if (auto problem = leftOver(grammar.app.remaining())) {
-    return *problem;
-  }
-
-  OptionSet options;
-  std::optional<bool> randomizeGiven;
-  std::map<const CLI::Option*, std::size_t> occurrences;
-  for (const CLI::Option* option : grammar.app.parse_order()) {
-    const std::string& given = option->results().at(occurrences[option]++);
-    const std::string name = option->get_name();
-    if (option == grammar.help) {
-      options.help = true;
-    } else if (option == grammar.match) {
-      options.match.push_back(given);
-    } else if (option == grammar.skip) {
-      options.skip.push_back(given);
-    } else if (option == grammar.failFast || option == grammar.noFailFast) {
-      options.failFast = option == grammar.failFast;
-    } else if (option == grammar.randomize || option == grammar.noRandomize) {
-      randomizeGiven = option == grammar.randomize;
-    } else if (option == grammar.seed) {
-      auto number = wholeNumber(name, given, 0, std::numeric_limits<std::uint64_t>::max());
-      if (auto* problem = std::get_if<OptionProblem>(&number)) {
-        return *problem;
-      }
-      options.seed = std::get<std::uint64_t>(number);
-    } else if (option == grammar.jobs) {
-      auto number = wholeNumber(name, given, 1, maxJobs);
-      if (auto* problem = std::get_if<OptionProblem>(&number)) {
-        return *problem;
-      }
-      options.jobs = static_cast<unsigned>(std::get<std::uint64_t>(number));
-    } else if (option == grammar.failOn) {
-      if (auto problem = addFailOn(options, given)) {
-        return *problem;
-      }
-    } else if (option == grammar.noFailOn) {
-      options.failOnReset = true;
-      options.failOnEmpty = false;
-      options.failOnFocused = false;
-      options.failOnPending = false;
-    } else if (option == grammar.color || option == grammar.noColor) {
-      options.color = option == grammar.color ? ColorMode::always : ColorMode::never;
-    } else if (option == grammar.failureReport) {
-      if (given.empty()) {
-        return OptionProblem{name + ": the file name is empty"};
-      }
-      // The system's file names end at the first NUL: the rest of the name would be dropped.
-      if (given.find('\0') != std::string::npos) {
-        return OptionProblem{name + ": the file name " + inQuotes(given) + " holds a NUL byte"};
-      }
-      options.failureReport = given;
-    } else if (option == grammar.rerun || option == grammar.noRerun) {
-      options.rerun = option == grammar.rerun;
-    }
-  }
   // A seed is given to repeat a shuffled run, so it asks for the shuffle, unless the same
   // source turns the shuffle off explicitly.
-  options.randomize = randomizeGiven;
-  if (options.seed && !randomizeGiven) {
-    options.randomize = true;
+  if (gave("--seed") && !gave("--no-randomize")) {
+    settling_.config.randomize = true;
   }
-  return options;
+  return std::nullopt;
+}
+
+bool OptionReader::gave(std::string_view name) const {
+  return app_->count(std::string(name)) > 0;
 }
 
 std::string helpText(const std::string& programName) {
-  Grammar grammar(programName);
-  return grammar.app.help();
+  Config unused;
+  Settling settling{unused, {}};
+  const std::unique_ptr<CLI::App> app = appFor(settling);
+  app->name(programName);
+  app->description("Runs the specification items of this program and reports on them.");
+  app->footer(std::string(sourcesText));
+  app->get_formatter()->column_width(28);
+  return app->help();
 }
 
 }  // namespace bdd::detail

@@ -1,13 +1,16 @@
 #pragma once
-// The grammar of the framework's options: which words one source may hold, what they mean, and
-// the help text that describes them. Each source is read on its own, so that a rejection can
-// name the source it came from, and so that precedence between sources stays ours to settle.
+// The grammar of the framework's options, made from the option table: which words one source may
+// hold, how they act on the configuration, and the help text that describes them. Each source is
+// read on its own, so that a rejection can name the source it came from.
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
-#include "OptionSet.hpp"
+#include "OptionTable.hpp"
 
 namespace bdd::detail {
 
@@ -21,9 +24,28 @@ struct OptionProblem {
 // value of another option, not after "--").
 bool asksForHelp(const std::vector<std::string>& words);
 
-// Reads one source's words. Within a source, a repeated single-valued option is last-one-wins
-// and the repeatable ones accumulate in order.
-std::variant<OptionSet, OptionProblem> parseOptions(const std::vector<std::string>& words);
+// Reads the words of one source after another into one configuration. Each option acts on it as
+// it is read, in the order of the words: within a source a repeated single-valued option is
+// last-one-wins, and the repeatable ones add to what earlier words and sources gave.
+class OptionReader {
+ public:
+  // `config` is settled in place; it must outlive the reader.
+  OptionReader(Config& config, std::filesystem::path currentDirectory);
+  OptionReader(const OptionReader&) = delete;
+  OptionReader& operator=(const OptionReader&) = delete;
+  ~OptionReader();
+
+  // Reads one source's words into the configuration. On a problem the configuration holds part
+  // of the source and is to be dropped.
+  std::optional<OptionProblem> read(const std::vector<std::string>& words);
+
+  // Whether the source read last gave the option named `name` (one of the table's names).
+  bool gave(std::string_view name) const;
+
+ private:
+  Settling settling_;
+  std::unique_ptr<CLI::App> app_;
+};
 
 // The full help text, its usage line naming `programName`.
 std::string helpText(const std::string& programName);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "OptionGrammar.hpp"
-#include "OptionSet.hpp"
 #include "OptionWords.hpp"
 #include "Quoted.hpp"
 #include "TextFile.hpp"
@@ -16,8 +15,6 @@
 namespace bdd {
 
 namespace {
-
-using detail::OptionSet;
 
 // The most that is read of an option file or taken from BDD_OPTIONS: far more than any real
 // use, and little enough that settling stays quick and small whatever a source holds.
@@ -32,7 +29,6 @@ struct Source {
   std::vector<std::string> words;
   std::optional<std::string> problem;  // already naming the source
   bool noColor = false;                // NO_COLOR asks for no colour (environment only)
-  bool commandLine = false;            // the only source from which --help is taken
 };
 
 std::optional<std::string> lookUp(const OptionSources& sources, std::string_view variable) {
@@ -43,7 +39,7 @@ std::optional<std::string> lookUp(const OptionSources& sources, std::string_view
 }
 
 Source wordsOf(std::string name, std::string_view text, detail::Comments comments, bool withLine) {
-  Source source{std::move(name), {}, {}, false, false};
+  Source source{std::move(name), {}, {}, false};
   auto split = detail::splitWords(text, comments);
   if (auto* error = std::get_if<detail::WordsError>(&split)) {
     source.problem = source.name + (withLine ? ", line " + std::to_string(error->line) : "") +
@@ -64,7 +60,7 @@ void addOptionFile(std::vector<Source>& sources, const std::filesystem::path& fi
     return;
   }
   if (const auto* unreadable = std::get_if<detail::FileUnreadable>(&read)) {
-    sources.push_back({name, {}, name + ": cannot read it: " + unreadable->reason, false, false});
+    sources.push_back({name, {}, name + ": cannot read it: " + unreadable->reason, false});
     return;
   }
   const auto& contents = std::get<detail::FileContents>(read);
@@ -90,7 +86,6 @@ Source environmentSource(const OptionSources& given) {
                                     {},
                                     name + ": it holds more than " +
                                         detail::byteCount(sourceLimit) + ", the most that is read",
-                                    false,
                                     false}
                            : wordsOf(name, text.value_or(""), detail::Comments::literal, false);
   const std::optional<std::string> noColor = lookUp(given, "NO_COLOR");
@@ -108,7 +103,7 @@ std::vector<Source> gatherSources(const OptionSources& given) {
   }
   addOptionFile(sources, given.currentDirectory / ".bdd", alreadyRead);
   sources.push_back(environmentSource(given));
-  sources.push_back({"on the command line", given.arguments, {}, false, true});
+  sources.push_back({"on the command line", given.arguments, {}, false});
   return sources;
 }
 
@@ -130,30 +125,34 @@ Settled settle(const Config& start, const OptionSources& given) {
   if (start.rerun) {
     rerunFrom = "in the configuration handed to the runner";
   }
+  // Built for the first source that holds any words: most sources of most runs hold none, and
+  // building the grammar is the dearest part of a small run.
+  std::optional<detail::OptionReader> reader;
   for (const Source& source : sources) {
     if (source.problem) {
       return OptionsRejected{*source.problem};
     }
-    auto parsed = detail::parseOptions(source.words);
-    if (auto* problem = std::get_if<detail::OptionProblem>(&parsed)) {
+    // Within the environment BDD_OPTIONS wins over NO_COLOR, so NO_COLOR is laid down first.
+    if (source.noColor) {
+      config.color = ColorMode::never;
+    }
+    if (source.words.empty()) {
+      continue;
+    }
+    if (!reader) {
+      reader.emplace(config, given.currentDirectory);
+    }
+    if (auto problem = reader->read(source.words)) {
       return OptionsRejected{source.name + ": " + problem->text};
     }
-    auto& options = std::get<OptionSet>(parsed);
-    if (options.help && !source.commandLine) {
+    // The command line's --help was answered before any source was read.
+    if (reader->gave("--help")) {
       return OptionsRejected{source.name +
                              ": --help is taken from the command line only, not from here"};
     }
-    if (source.noColor && !options.color) {
-      options.color = ColorMode::never;
+    if (reader->gave("--rerun") || reader->gave("--no-rerun")) {
+      rerunFrom = config.rerun ? std::optional(source.name) : std::nullopt;
     }
-    // A relative file name means the same file wherever the runner later opens it.
-    if (options.failureReport && options.failureReport->is_relative()) {
-      options.failureReport = given.currentDirectory / *options.failureReport;
-    }
-    if (options.rerun) {
-      rerunFrom = *options.rerun ? std::optional(source.name) : std::nullopt;
-    }
-    detail::layOver(config, options);
   }
 
   if (config.rerun && !config.failureReport) {

@@ -21,7 +21,7 @@
 #include "DeviceNode.hpp"
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 std::string contentsOf(const std::filesystem::path& file) {
@@ -83,7 +83,7 @@ std::vector<RoundTripCase> roundTripCases() {
   };
 }
 
-class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
   Sandbox sandbox;
@@ -92,8 +92,8 @@ TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
   EXPECT_EQ(readBack(file), GetParam().failures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, RoundTrip, ::testing::ValuesIn(roundTripCases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Records, RoundTrip, testing::ValuesIn(roundTripCases()),
+                         testing::PrintToStringParamName());
 
 TEST(FailureRecord, ManyItemsRoundTrip) {
   std::vector<ItemPath> failures;
@@ -224,7 +224,7 @@ std::vector<CorruptCase> corruptCases() {
   };
 }
 
-class CorruptRecord : public ::testing::TestWithParam<CorruptCase> {};
+class CorruptRecord : public testing::TestWithParam<CorruptCase> {};
 
 TEST_P(CorruptRecord, IsUnusableWithAWarningNamingTheFile) {
   Sandbox sandbox;
@@ -237,8 +237,8 @@ TEST_P(CorruptRecord, IsUnusableWithAWarningNamingTheFile) {
             "cannot use the failure record " + file.string() + ": " + GetParam().problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, CorruptRecord, ::testing::ValuesIn(corruptCases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Records, CorruptRecord, testing::ValuesIn(corruptCases()),
+                         testing::PrintToStringParamName());
 
 TEST(FailureRecordUnusable, EveryTruncationOfAValidRecordIsNoticed) {
   Sandbox sandbox;
@@ -538,4 +538,4 @@ TEST(FailureRecordUnusable, AHugeFileIsRefusedWithoutBeingRead) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

@@ -48,7 +48,7 @@ extern "C" int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 struct stat statusOf(const std::filesystem::path& file) {
@@ -89,4 +89,4 @@ TEST(FolderSync, AFirstRecordIsSyncedWithItsFolderToo) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

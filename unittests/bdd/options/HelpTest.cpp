@@ -10,7 +10,7 @@
 
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 std::string helpFor(const Sandbox& sandbox, std::vector<std::string> arguments) {
@@ -195,4 +195,4 @@ TEST(Help, SaysThatTheShuffleReachesTheTopLevel) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

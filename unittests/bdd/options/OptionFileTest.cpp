@@ -11,7 +11,7 @@
 
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 std::string rejectionOf(const Sandbox& sandbox) {
@@ -206,4 +206,4 @@ TEST(OptionFile, BddOptionsOfUpToOneMebibyteAreTakenAndMoreAreRejectedNamingTheL
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

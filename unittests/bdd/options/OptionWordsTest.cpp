@@ -9,7 +9,7 @@
 
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 struct WordsCase {
@@ -55,8 +55,8 @@ std::vector<WordsCase> variableCases() {
   return cases;
 }
 
-class WordsInFile : public ::testing::TestWithParam<WordsCase> {};
-class WordsInVariable : public ::testing::TestWithParam<WordsCase> {};
+class WordsInFile : public testing::TestWithParam<WordsCase> {};
+class WordsInVariable : public testing::TestWithParam<WordsCase> {};
 
 TEST_P(WordsInFile, SplitAsExpected) {
   const WordsCase& c = GetParam();
@@ -78,12 +78,10 @@ TEST_P(WordsInVariable, SplitAsExpected) {
   EXPECT_EQ(config->match, c.match);
 }
 
-const auto caseName = [](const auto& test) {
-  return test.param.name;
-};
-INSTANTIATE_TEST_SUITE_P(Splitting, WordsInFile, ::testing::ValuesIn(wordsCases()), caseName);
-INSTANTIATE_TEST_SUITE_P(Splitting, WordsInVariable, ::testing::ValuesIn(variableCases()),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Splitting, WordsInFile, testing::ValuesIn(wordsCases()),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Splitting, WordsInVariable, testing::ValuesIn(variableCases()),
+                         testing::PrintToStringParamName());
 
 TEST(WordsInTheEnvironment, AHashDoesNotHideTheRest) {
   Sandbox sandbox;
@@ -128,4 +126,4 @@ TEST(WordsMalformed, NameTheFileAndTheLineOrTheVariable) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

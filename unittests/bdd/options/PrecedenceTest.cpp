@@ -12,7 +12,7 @@
 
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 struct PrecedenceCase {
@@ -428,7 +428,7 @@ std::vector<PrecedenceCase> precedenceCases() {
   };
 }
 
-class Precedence : public ::testing::TestWithParam<PrecedenceCase> {};
+class Precedence : public testing::TestWithParam<PrecedenceCase> {};
 
 TEST_P(Precedence, SettlesAsExpected) {
   const PrecedenceCase& c = GetParam();
@@ -468,8 +468,8 @@ TEST_P(Precedence, SettlesAsExpected) {
   EXPECT_EQ(*config, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, Precedence, ::testing::ValuesIn(precedenceCases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sources, Precedence, testing::ValuesIn(precedenceCases()),
+                         testing::PrintToStringParamName());
 
 TEST(PrecedenceFiles, HomeFileIsSkippedWhenHomeIsUnsetOrEmpty) {
   for (const std::optional<std::string>& home :
@@ -520,4 +520,4 @@ TEST(PrecedenceFiles, NoEnvironmentLookupMeansAnEmptyEnvironment) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

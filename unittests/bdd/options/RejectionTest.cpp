@@ -9,7 +9,7 @@
 
 #include "Sandbox.hpp"
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 namespace {
 
 enum class Where { homeFile, workFile, bddOptions, commandLine };
@@ -135,7 +135,7 @@ std::string joined(const std::vector<std::string>& words) {
   return text;
 }
 
-class Rejection : public ::testing::TestWithParam<RejectionCase> {};
+class Rejection : public testing::TestWithParam<RejectionCase> {};
 
 TEST_P(Rejection, NamesSourceOptionAndValue) {
   const RejectionCase& c = GetParam();
@@ -161,8 +161,8 @@ TEST_P(Rejection, NamesSourceOptionAndValue) {
   EXPECT_EQ(rejected->message, sourceName(sandbox, c.where) + ": " + c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, Rejection, ::testing::ValuesIn(rejectionCases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Options, Rejection, testing::ValuesIn(rejectionCases()),
+                         testing::PrintToStringParamName());
 
 TEST(RejectionOrder, TheEarliestFaultySourceIsNamed) {
   Sandbox sandbox;
@@ -245,4 +245,4 @@ TEST(RejectionText, TheNameOfAnOptionFileIsEscaped) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 
 Sandbox::Sandbox() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bdd-options-XXXXXX").string();
@@ -69,4 +69,4 @@ std::string describe(const Settled& settled) {
   return "a configuration";
 }
 
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bdd::testing {
+namespace bdd::optionstest {
 
 class Sandbox {
  public:
@@ -39,4 +39,4 @@ class Sandbox {
 // What a settled outcome is, for failure messages: the rejection's text, "help", or "config".
 std::string describe(const Settled& settled);
 
-}  // namespace bdd::testing
+}  // namespace bdd::optionstest
