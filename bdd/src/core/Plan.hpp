@@ -3,7 +3,6 @@
 //
 // A plan points into the trees it was made from; those must outlive it.
 
-#include <bdd/FailureRecord.hpp>
 #include <bdd/Tree.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "../record/FailureRecord.hpp"
 
 namespace bdd::detail {
 

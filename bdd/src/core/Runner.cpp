@@ -1,5 +1,4 @@
 #include <bdd/Exit.hpp>
-#include <bdd/FailureRecord.hpp>
 #include <bdd/Options.hpp>
 #include <bdd/Runner.hpp>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "../record/FailureRecord.hpp"
 #include "DeferringSink.hpp"
 #include "Execution.hpp"
 #include "Plan.hpp"

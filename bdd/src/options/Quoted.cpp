@@ -2,13 +2,12 @@
 
 namespace bdd::detail {
 
-void appendEscaped(std::string& out, std::string_view value, Backslashes backslashes) {
+std::string escaped(std::string_view value) {
   static constexpr char hexDigits[] = "0123456789abcdef";
+  std::string out;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' && backslashes == Backslashes::doubled) {
-      out += "\\\\";
-    } else if (c == '\n') {
+    if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
@@ -22,19 +21,11 @@ void appendEscaped(std::string& out, std::string_view value, Backslashes backsla
       out += c;
     }
   }
+  return out;
 }
 
 std::string inQuotes(std::string_view value) {
-  std::string out = "'";
-  appendEscaped(out, value, Backslashes::asTheyAre);
-  out += "'";
-  return out;
-}
-
-std::string escaped(std::string_view value) {
-  std::string out;
-  appendEscaped(out, value, Backslashes::asTheyAre);
-  return out;
+  return "'" + escaped(value) + "'";
 }
 
 }  // namespace bdd::detail

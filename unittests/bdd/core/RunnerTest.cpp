@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bdd/FailureRecord.hpp>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -12,6 +11,7 @@
 #include <system_error>
 #include <variant>
 
+#include "FailureRecord.hpp"
 #include "Harness.hpp"
 
 namespace bdd::testing {

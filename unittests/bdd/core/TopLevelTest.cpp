@@ -2,7 +2,6 @@
 // and standard output that fails.
 #include <gtest/gtest.h>
 
-#include <bdd/FailureRecord.hpp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 
 #include "ChildRun.hpp"
 #include "DeviceNode.hpp"
+#include "FailureRecord.hpp"
 #include "Harness.hpp"
 
 namespace bdd::testing {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bdd/FailureRecord.hpp>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "DeviceNode.hpp"
+#include "FailureRecord.hpp"
 #include "Sandbox.hpp"
 
-namespace bdd::optionstest {
+namespace bdd::recordtest {
 namespace {
+
+using optionstest::Sandbox;
 
 std::string contentsOf(const std::filesystem::path& file) {
   std::string text(std::filesystem::file_size(file), '\0');
@@ -486,6 +489,34 @@ TEST(FailureRecordReplacement, ANewRecordGetsTheModeThatTheUmaskLeaves) {
   EXPECT_EQ(statusOf(file).st_mode & 07777, 0640u);
 }
 
+// The temporary file starts as this user's alone; a new record gets what the umask leaves.
+struct Umask {
+  mode_t bits;
+};
+
+// Shown in octal, as umasks are written.
+void PrintTo(const Umask& umask, std::ostream* out) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0%03o", umask.bits);
+  *out << text;
+}
+
+class NewRecordMode : public testing::TestWithParam<Umask> {};
+
+TEST_P(NewRecordMode, IsWhatTheUmaskLeavesOfReadAndWriteForAll) {
+  Sandbox sandbox;
+  const std::filesystem::path file = sandbox.root() / "failures";
+  const mode_t mask = ::umask(GetParam().bits);
+  writeFailureRecord(file, {{"a"}});
+  ::umask(mask);
+  EXPECT_EQ(statusOf(file).st_mode & 07777, 0666u & ~GetParam().bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NewRecordMode,
+                         testing::Values(Umask{0000}, Umask{0002}, Umask{0022}, Umask{0027},
+                                         Umask{0077}, Umask{0266}),
+                         testing::PrintToStringParamName());
+
 TEST(FailureRecordReplacement, NamesUpToTheLongestAllowedCanBeWritten) {
   for (const std::size_t length :
        {std::size_t{200}, std::size_t{238}, std::size_t{243}, std::size_t{250}, std::size_t{255}}) {
@@ -538,4 +569,4 @@ TEST(FailureRecordUnusable, AHugeFileIsRefusedWithoutBeingRead) {
 }
 
 }  // namespace
-}  // namespace bdd::optionstest
+}  // namespace bdd::recordtest

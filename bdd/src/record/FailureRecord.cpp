@@ -1,196 +1,28 @@
-// The on-disk record of a run's failed items.
-//
-// Format, one record per file, every line ending in '\n':
-//
-//   bdd-failure-record 1
-//   item<TAB>label<TAB>label...     one line per failed item, its path outermost label first
-//   end <number of item lines>
-//
-// Labels are escaped so that any bytes survive: backslash as "\\", tab "\t", newline "\n",
-// carriage return "\r", and every other control byte as "\xHH". The end line with its count
-// tells a complete record from a truncated one.
+// Reading and writing the failure record as a file: the record's text is the format's (see
+// RecordFormat.hpp); here it is put on disk so that no reader ever sees half of it, and only where
+// a record belongs.
+
+#include "FailureRecord.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bdd/FailureRecord.hpp>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <system_error>
 
+#include "../options/Quoted.hpp"
+#include "../options/TextFile.hpp"
 #include "../report/WriteAll.hpp"
-#include "Quoted.hpp"
-#include "TextFile.hpp"
+#include "RecordFormat.hpp"
 
 namespace bdd {
 
 namespace {
-
-constexpr std::string_view header = "bdd-failure-record 1";
-constexpr std::string_view headerPrefix = "bdd-failure-record ";
-constexpr std::string_view itemTag = "item";
-constexpr std::string_view endTag = "end ";
-constexpr char hexDigits[] = "0123456789abcdef";
-
-std::string recordText(const std::vector<ItemPath>& failures) {
-  std::string text(header);
-  text += '\n';
-  for (const ItemPath& path : failures) {
-    text += itemTag;
-    for (const std::string& label : path) {
-      text += '\t';
-      detail::appendEscaped(text, label, detail::Backslashes::doubled);
-    }
-    text += '\n';
-  }
-  text += endTag;
-  text += std::to_string(failures.size());
-  text += '\n';
-  return text;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
-}
-
-// What is wrong with a line of a record.
-struct Malformed {
-  std::string what;
-};
-
-// Undoes appendEscaped on one label.
-std::variant<std::string, Malformed> unescaped(std::string_view field) {
-  std::string label;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      return Malformed{"a control character that is not escaped"};
-    }
-    if (c != '\\') {
-      label += c;
-      continue;
-    }
-    if (++i == field.size()) {
-      return Malformed{"a backslash at the end of a label"};
-    }
-    switch (field[i]) {
-      case '\\':
-        label += '\\';
-        break;
-      case 't':
-        label += '\t';
-        break;
-      case 'n':
-        label += '\n';
-        break;
-      case 'r':
-        label += '\r';
-        break;
-      case 'x': {
-        const int high = i + 1 < field.size() ? hexValue(field[i + 1]) : -1;
-        const int low = i + 2 < field.size() ? hexValue(field[i + 2]) : -1;
-        if (high < 0 || low < 0) {
-          return Malformed{"a \\x escape without two hex digits"};
-        }
-        label += static_cast<char>(high * 16 + low);
-        i += 2;
-        break;
-      }
-      default:
-        return Malformed{"an unknown escape"};
-    }
-  }
-  return label;
-}
-
-std::variant<ItemPath, Malformed> itemOf(std::string_view line) {
-  ItemPath path;
-  line.remove_prefix(itemTag.size());
-  while (!line.empty()) {
-    line.remove_prefix(1);  // the tab before each label
-    const std::size_t tab = line.find('\t');
-    auto label = unescaped(line.substr(0, tab));
-    if (auto* malformed = std::get_if<Malformed>(&label)) {
-      return *malformed;
-    }
-    path.push_back(std::move(std::get<std::string>(label)));
-    line = tab == std::string_view::npos ? std::string_view{} : line.substr(tab);
-  }
-  return path;
-}
-
-std::variant<std::vector<ItemPath>, std::string> parseRecord(std::string_view text) {
-  if (text.empty()) {
-    return std::string("it is empty");
-  }
-  if (!text.ends_with('\n')) {
-    return std::string("it is truncated: its last line is incomplete");
-  }
-  std::vector<ItemPath> failures;
-  std::size_t lineNumber = 0;
-  bool ended = false;
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    const std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline + 1);
-    ++lineNumber;
-    const std::string where = "line " + std::to_string(lineNumber) + ": ";
-
-    if (lineNumber == 1) {
-      if (line == header) {
-        continue;
-      }
-      if (line.starts_with(headerPrefix)) {
-        return "it is a failure record of an unknown version " +
-               detail::inQuotes(line.substr(headerPrefix.size()));
-      }
-      return "it is not a failure record: its first line is not '" + std::string(header) + "'";
-    }
-    if (ended) {
-      return where + "more lines follow the end line";
-    }
-    if (line.starts_with(endTag)) {
-      const std::string_view count = line.substr(endTag.size());
-      std::size_t expected = 0;
-      const auto [stop, error] =
-          std::from_chars(count.data(), count.data() + count.size(), expected);
-      if (count.empty() || error != std::errc{} || stop != count.data() + count.size()) {
-        return where + "the end line has no valid item count";
-      }
-      if (expected != failures.size()) {
-        return where + "the end line counts " + std::to_string(expected) +
-               " items, but the record holds " + std::to_string(failures.size());
-      }
-      ended = true;
-      continue;
-    }
-    if (line.starts_with(itemTag) &&
-        (line.size() == itemTag.size() || line[itemTag.size()] == '\t')) {
-      auto item = itemOf(line);
-      if (auto* malformed = std::get_if<Malformed>(&item)) {
-        return where + malformed->what;
-      }
-      failures.push_back(std::move(std::get<ItemPath>(item)));
-      continue;
-    }
-    return where + "neither an item line nor the end line";
-  }
-  if (!ended) {
-    return std::string("it is truncated: the end line is missing");
-  }
-  return failures;
-}
 
 // Writes all of `text` to `fd`, or sets errno and returns false.
 bool writeAll(int fd, std::string_view text) {
@@ -219,6 +51,33 @@ class RecordNotWritten final : public std::system_error {
  private:
   std::string message_;
 };
+
+// The process's file mode creation mask, or nullopt where the system does not tell it. Read from
+// /proc rather than with umask(), which can only be asked by changing it for a moment, and
+// meanwhile every other thread would create its files with the wrong mode.
+std::optional<mode_t> fileModeMask() {
+  constexpr std::string_view field = "\nUmask:";
+  const detail::FileRead read = detail::readTextFile("/proc/self/status", std::size_t{1} << 16);
+  const auto* status = std::get_if<detail::FileContents>(&read);
+  if (status == nullptr) {
+    return std::nullopt;
+  }
+  const std::size_t at = status->text.find(field);
+  if (at == std::string::npos) {
+    return std::nullopt;
+  }
+  const char* digits = status->text.data() + at + field.size();
+  const char* end = status->text.data() + status->text.size();
+  while (digits != end && *digits == '\t') {
+    ++digits;
+  }
+  unsigned mask = 0;
+  const auto [stop, error] = std::from_chars(digits, end, mask, 8);
+  if (error != std::errc{} || stop == digits || mask > 0777) {
+    return std::nullopt;
+  }
+  return static_cast<mode_t>(mask);
+}
 
 // Where a record is written, and what is there now.
 struct Destination {
@@ -299,21 +158,15 @@ class RecordWriter {
         destination.path.has_parent_path() ? destination.path.parent_path() : ".";
     // A short name of fixed length: a name made from the record's own name would not fit when
     // that one is near the system's limit on a name's length.
-    std::random_device entropy;
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-      std::string name = ".bdd-record-";
-      for (int digit = 0; digit < 12; ++digit) {
-        name += hexDigits[entropy() % 16];
-      }
-      temporary = folder / name;
-      fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && (errno != EEXIST || attempt == 99)) {
-        fail(errno);
-      }
+    std::string temporary = (folder / ".bdd-record-XXXXXX").native();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+      fail(errno);
     }
 
+    // mkstemp makes the file for this user alone. The record gets the old one's mode, or the
+    // mode that a new file is made with; where the system does not tell the umask, it stays
+    // this user's alone.
     bool done = true;
     if (destination.existing) {
       // The new record keeps the old one's owner (where this user may give it) and mode. The
@@ -323,6 +176,8 @@ class RecordWriter {
         // Not permitted: the new record belongs to this user.
       }
       done = ::fchmod(fd, old.st_mode & 07777) == 0;
+    } else if (const std::optional<mode_t> mask = fileModeMask()) {
+      done = ::fchmod(fd, 0666 & ~*mask) == 0;
     }
     done = done && writeAll(fd, text) && ::fsync(fd) == 0;
     const int writeError = errno;
@@ -376,11 +231,11 @@ std::variant<std::vector<ItemPath>, UnusableRecord> readFailureRecord(
   if (const auto* unreadable = std::get_if<detail::FileUnreadable>(&read)) {
     return UnusableRecord{prefix + unreadable->reason};
   }
-  auto parsed = parseRecord(std::get<detail::FileContents>(read).text);
-  if (auto* problem = std::get_if<std::string>(&parsed)) {
-    return UnusableRecord{prefix + *problem};
+  auto decoded = detail::decodeRecord(std::get<detail::FileContents>(read).text);
+  if (auto* malformed = std::get_if<detail::MalformedRecord>(&decoded)) {
+    return UnusableRecord{prefix + malformed->problem};
   }
-  return std::get<std::vector<ItemPath>>(std::move(parsed));
+  return std::get<std::vector<ItemPath>>(std::move(decoded));
 }
 
 void writeFailureRecord(const std::filesystem::path& file, const std::vector<ItemPath>& failures) {
@@ -392,7 +247,7 @@ void writeFailureRecord(const std::filesystem::path& file, const std::vector<Ite
     writer.refuse(EINVAL, "its name holds a NUL byte");
   }
   const Destination destination = writer.destinationOf(file);
-  const std::string text = recordText(failures);
+  const std::string text = detail::encodeRecord(failures);
   if (!destination.existing || S_ISREG(destination.existing->st_mode)) {
     writer.replace(destination, text);
   } else if (S_ISCHR(destination.existing->st_mode)) {

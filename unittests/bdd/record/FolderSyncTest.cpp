@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <bdd/FailureRecord.hpp>
 #include <string>
 #include <vector>
 
+#include "FailureRecord.hpp"
 #include "Sandbox.hpp"
 
 namespace {
@@ -48,8 +48,10 @@ extern "C" int __wrap_fsync(int fd) {
   return __real_fsync(fd);
 }
 
-namespace bdd::optionstest {
+namespace bdd::recordtest {
 namespace {
+
+using optionstest::Sandbox;
 
 struct stat statusOf(const std::filesystem::path& file) {
   struct stat status {};
@@ -89,4 +91,4 @@ TEST(FolderSync, AFirstRecordIsSyncedWithItsFolderToo) {
 }
 
 }  // namespace
-}  // namespace bdd::optionstest
+}  // namespace bdd::recordtest
