@@ -38,16 +38,21 @@ struct FailedItem {
   const Failure& failure;
 };
 
+// How the run ends, decided once by the runner. A fail-on condition is set when it was asked
+// for and holds; any of them, like any failed item, fails the run.
+struct Verdict {
+  bool failedOnEmpty = false;    // no item ran
+  bool failedOnFocused = false;  // the tree holds a focused item
+  bool failedOnPending = false;  // an item ended pending
+  bool success = true;
+};
+
 struct RunFinished {
   std::span<const FailedItem> failures;
   std::chrono::nanoseconds elapsed;
   std::size_t items;
   std::size_t pending;
-  // The fail-on conditions that hold and were asked for.
-  bool failedOnEmpty;
-  bool failedOnFocused;
-  bool failedOnPending;
-  bool success;
+  const Verdict& verdict;
 };
 
 }  // namespace bdd::detail

@@ -137,17 +137,17 @@ void TextReport::runFinished(const RunFinished& event) {
     }
   }
   text_.append("\nFinished in ").append(seconds(event.elapsed)).append(" seconds\n");
-  if (event.failedOnEmpty)
+  if (event.verdict.failedOnEmpty)
     text_.append("The run fails: no item ran (fail-on empty)\n");
-  if (event.failedOnFocused)
+  if (event.verdict.failedOnFocused)
     text_.append("The run fails: an item is focused (fail-on focused)\n");
-  if (event.failedOnPending)
+  if (event.verdict.failedOnPending)
     text_.append("The run fails: an item is pending (fail-on pending)\n");
   std::string counts = counted(event.items, "item", "items") + ", " +
                        counted(event.failures.size(), "failure", "failures");
   if (event.pending > 0)
     counts += ", " + std::to_string(event.pending) + " pending";
-  coloured(event.success ? green : red, counts);
+  coloured(event.verdict.success ? green : red, counts);
   text_.push_back('\n');
   send();
 }

@@ -416,6 +416,53 @@ TEST(RunnerTest, AWarningThatCannotBeWrittenStopsNothing) {
   }
 }
 
+// A rerun reads the record it is named; one that names none is refused while the options are
+// settled, whoever asked for it, so the run ends with 1 before it plans or runs any item.
+TEST(RunnerTest, ARerunWithoutARecordEndsTheRunBeforeAnyItem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool inStart;
+    bool byModifier;
+  };
+  const Case cases[] = {
+      {"on the command line", {"--rerun"}, false, false},
+      {"in the starting configuration", {}, true, false},
+      {"by the spec's modifier", {}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    const Forest trees = {logged("never", log)};
+    const Harness harness;
+    Config start;
+    start.rerun = c.inStart;
+    const bool byModifier = c.byModifier;
+    const Spec spec = [&](const BuilderEnvironment&) {
+      return SpecResult{[byModifier](const Config& config) {
+                          Config modified = config;
+                          modified.rerun = modified.rerun || byModifier;
+                          return modified;
+                        },
+                        trees};
+    };
+    StringSink out;
+    StringSink err;
+    Process process = processWith(out, err, harness.folder());
+    process.sources.arguments = c.arguments;
+    std::optional<int> status;
+    try {
+      runSpec(start, spec, process);
+    } catch (const ExitRequest& request) {
+      status = request.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(out.text(), "");
+    EXPECT_NE(err.text().find("--rerun needs the failure record"), std::string::npos) << err.text();
+  }
+}
+
 // Standard output that takes the report and fails when it is flushed at the end, as a pipe
 // whose reader has gone does.
 class ReaderGoneSink final : public OutputSink {
