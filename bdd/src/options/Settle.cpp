@@ -121,7 +121,8 @@ Settled settle(const Config& start, const OptionSources& given) {
   }
 
   Config config = start;
-  std::optional<std::string> rerunFrom;
+  // Who asked for the rerun that is in force: set whenever config.rerun becomes true.
+  std::string rerunFrom;
   if (start.rerun) {
     rerunFrom = "in the configuration handed to the runner";
   }
@@ -151,12 +152,12 @@ Settled settle(const Config& start, const OptionSources& given) {
                              ": --help is taken from the command line only, not from here"};
     }
     if (reader->gave("--rerun") || reader->gave("--no-rerun")) {
-      rerunFrom = config.rerun ? std::optional(source.name) : std::nullopt;
+      rerunFrom = source.name;
     }
   }
 
   if (config.rerun && !config.failureReport) {
-    return OptionsRejected{rerunFrom.value_or("in the configuration") +
+    return OptionsRejected{rerunFrom +
                            ": --rerun needs the failure record of an earlier run, but no "
                            "source gives --failure-report FILE"};
   }
