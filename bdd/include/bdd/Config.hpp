@@ -14,7 +14,7 @@
 namespace bdd {
 
 enum class ColorMode {
-  // Colour only when standard output is a terminal and TERM is not "dumb". NO_COLOR never
+  // Color only when standard output is a terminal and TERM is not "dumb". NO_COLOR never
   // reaches the runner as `automatic`: settling turns it into `never` unless a later option says
   // otherwise.
   automatic,

@@ -12,7 +12,7 @@ struct Process {
   OptionSources sources;
   OutputSink& out;
   OutputSink& err;
-  // Whether standard output is a terminal: automatic colour depends on it.
+  // Whether standard output is a terminal: automatic color depends on it.
   bool outIsTerminal = false;
 };
 

@@ -92,7 +92,7 @@ PlannedRun planRun(const Forest& trees, const Config& config, const Process& pro
   return PlannedRun{seed, std::move(plan)};
 }
 
-bool colourWanted(ColorMode mode, const Process& process) {
+bool colorWanted(ColorMode mode, const Process& process) {
   switch (mode) {
     case ColorMode::always:
       return true;
@@ -239,7 +239,7 @@ Summary runSpec(const Config& start, const Spec& spec, const Process& process) {
   // failure passes on once the record is safe. Without a record nothing is lost by stopping.
   detail::DeferringSink deferring(process.out);
   OutputSink& reportOut = config.failureReport ? deferring : process.out;
-  detail::TextReport report(reportOut, colourWanted(config.color, process));
+  detail::TextReport report(reportOut, colorWanted(config.color, process));
 
   Executed executed = executeItems(planned, config, report);
   const FailedPaths paths = failedPaths(planned.plan, executed);

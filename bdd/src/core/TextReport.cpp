@@ -35,11 +35,11 @@ void TextReport::indent(std::size_t depth) {
   text_.append(2 * depth, ' ');
 }
 
-void TextReport::coloured(const char* colour, std::string_view text) {
-  if (colour_)
-    text_.append(colour);
+void TextReport::colored(const char* color, std::string_view text) {
+  if (color_)
+    text_.append(color);
   text_.append(text);
-  if (colour_)
+  if (color_)
     text_.append(reset);
 }
 
@@ -81,15 +81,15 @@ void TextReport::itemFinished(const ItemFinished& event) {
   text_.append(event.requirement).push_back(' ');
   const auto& status = event.result.status;
   if (std::holds_alternative<Success>(status)) {
-    coloured(green, "[passed]");
+    colored(green, "[passed]");
     text_.push_back('\n');
   } else if (const auto* pending = std::get_if<Pending>(&status)) {
-    coloured(yellow, "[pending]");
+    colored(yellow, "[pending]");
     text_.push_back('\n');
     if (pending->reason)
       block(2 * (event.depth + 1), "", *pending->reason);
   } else {
-    coloured(red, "[FAILED " + std::to_string(event.failureNumber) + "]");
+    colored(red, "[FAILED " + std::to_string(event.failureNumber) + "]");
     text_.push_back('\n');
   }
   if (!event.result.info.empty())
@@ -147,7 +147,7 @@ void TextReport::runFinished(const RunFinished& event) {
                        counted(event.failures.size(), "failure", "failures");
   if (event.pending > 0)
     counts += ", " + std::to_string(event.pending) + " pending";
-  coloured(event.verdict.success ? green : red, counts);
+  colored(event.verdict.success ? green : red, counts);
   text_.push_back('\n');
   send();
 }

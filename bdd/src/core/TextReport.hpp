@@ -12,8 +12,8 @@ namespace bdd::detail {
 
 class TextReport final : public Formatter {
  public:
-  // `out` must outlive the report. `colour` adds ANSI colour to marks and counts.
-  TextReport(OutputSink& out, bool colour) : out_(out), colour_(colour) {}
+  // `out` must outlive the report. `color` adds ANSI color to marks and counts.
+  TextReport(OutputSink& out, bool color) : out_(out), color_(color) {}
 
   void runStarted(const RunStarted& event) override;
   void groupStarted(const GroupStarted& event) override;
@@ -22,14 +22,14 @@ class TextReport final : public Formatter {
 
  private:
   void indent(std::size_t depth);
-  void coloured(const char* colour, std::string_view text);
+  void colored(const char* color, std::string_view text);
   // Appends `text` after `label`; lines after the first start at the column of the first.
   void block(std::size_t column, std::string_view label, std::string_view text);
   void failure(const FailedItem& item);
   void send();
 
   OutputSink& out_;
-  bool colour_;
+  bool color_;
   std::string text_;  // the piece being composed; reused so that an item costs no allocation
 };
 

@@ -27,7 +27,7 @@ constexpr std::string_view sourcesText =
     "--fail-on empty fails a run in which no item ran, focused one whose tree holds a focused\n"
     "item, pending one in which an item ended pending.\n"
     "--seed N implies --randomize, unless the same source also says --no-randomize.\n"
-    "Without --color or --no-color, the report is coloured when standard output is a terminal\n"
+    "Without --color or --no-color, the report is colored when standard output is a terminal\n"
     "and TERM is not 'dumb'.\n"
     "A relative --failure-report FILE is taken from the current folder. The record replaces only\n"
     "a regular file (through a symbolic link, the file it names) and is written into a character\n"

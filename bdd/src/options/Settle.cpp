@@ -28,7 +28,7 @@ struct Source {
   std::string name;  // "in /home/u/.bdd", "in BDD_OPTIONS", "on the command line"
   std::vector<std::string> words;
   std::optional<std::string> problem;  // already naming the source
-  bool noColor = false;                // NO_COLOR asks for no colour (environment only)
+  bool noColor = false;                // NO_COLOR asks for no color (environment only)
 };
 
 std::optional<std::string> lookUp(const OptionSources& sources, std::string_view variable) {
