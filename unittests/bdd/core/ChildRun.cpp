@@ -16,7 +16,7 @@
 
 #include "ChildStreams.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 [[noreturn]] void fail(const char* what) {
@@ -120,4 +120,4 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
   return outcome;
 }
 
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

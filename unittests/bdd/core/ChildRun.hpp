@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace bdd::testing {
+namespace bdd::coretest {
 
 enum class StandardOutput {
   pipe,
@@ -60,4 +60,4 @@ ChildOutcome runTopLevelInChild(void (*main)(const Process&), std::vector<std::s
                                 StandardOutput output = StandardOutput::pipe,
                                 const ChildSetup& setup = {});
 
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -15,7 +15,7 @@
 #include "ChildRun.hpp"
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 // UndefinedBehaviorSanitizer would catch the store and end the process itself; the fault is
@@ -187,4 +187,4 @@ TEST(CrashTest, ACrashOnAWorkerThreadIsToldTheSameWay) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

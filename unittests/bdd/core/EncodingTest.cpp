@@ -14,7 +14,7 @@
 #include "Harness.hpp"
 #include "Locales.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 std::string converted(const std::string& codeset, std::initializer_list<std::string> pieces) {
@@ -179,4 +179,4 @@ TEST_F(LocaleRunTest, ACrashUnderAnEightBitLocaleIsToldInAscii) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -6,7 +6,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 
 struct NotAStandardError {};
 struct CustomError : std::logic_error {
@@ -23,9 +23,9 @@ TEST(EvaluationTest, WhateverIsThrownBecomesAFailureWithoutLocation) {
   };
   const std::vector<Case> cases{
       {"standard error", [] { throw std::runtime_error("boom"); }, "std::runtime_error: boom"},
-      {"derived error", [] { throw CustomError("bad"); }, "bdd::testing::CustomError: bad"},
+      {"derived error", [] { throw CustomError("bad"); }, "bdd::coretest::CustomError: bad"},
       {"int", [] { throw 42; }, "int"},
-      {"a type of our own", [] { throw NotAStandardError{}; }, "bdd::testing::NotAStandardError"},
+      {"a type of our own", [] { throw NotAStandardError{}; }, "bdd::coretest::NotAStandardError"},
       {"an exit request", [] { throw ExitRequest{0}; }, "bdd::ExitRequest"},
   };
   for (const Case& c : cases) {
@@ -111,4 +111,4 @@ TEST(EvaluationTest, AnItemWithoutActionFailsInsteadOfCrashing) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

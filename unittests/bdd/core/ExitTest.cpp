@@ -6,7 +6,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 static_assert(!std::is_base_of_v<std::exception, ExitRequest>,
@@ -31,4 +31,4 @@ TEST(ExitTest, AFailedSummaryRequestsExitStatusOne) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -6,7 +6,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 
 // A value that renders itself through an ADL-found `show`, logging every rendering.
 struct Logged {
@@ -40,14 +40,14 @@ struct RenderedBySpecialisation {
                          const RenderedBySpecialisation&) = default;
 };
 
-}  // namespace bdd::testing
+}  // namespace bdd::coretest
 
 template <>
-struct bdd::Show<bdd::testing::RenderedBySpecialisation> {
-  static std::string show(const bdd::testing::RenderedBySpecialisation&) { return "special"; }
+struct bdd::Show<bdd::coretest::RenderedBySpecialisation> {
+  static std::string show(const bdd::coretest::RenderedBySpecialisation&) { return "special"; }
 };
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 static_assert(Showable<bool>);
@@ -131,4 +131,4 @@ TEST(ExpectationTest, AssertionFailuresAreNotStandardExceptions) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

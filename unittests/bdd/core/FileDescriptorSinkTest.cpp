@@ -19,7 +19,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 std::string contentsOf(const std::filesystem::path& file) {
@@ -300,4 +300,4 @@ TEST(FileDescriptorSinkTest, ANonBlockingDescriptorThatIsFullIsWaitedOnNotFailed
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

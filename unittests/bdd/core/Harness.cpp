@@ -3,7 +3,7 @@
 #include <random>
 #include <regex>
 
-namespace bdd::testing {
+namespace bdd::coretest {
 
 ScratchFolder::ScratchFolder() {
   std::random_device random;
@@ -86,4 +86,4 @@ std::vector<std::string> requirementsRun(const Summary& summary) {
   return requirements;
 }
 
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

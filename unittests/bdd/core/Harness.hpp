@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bdd::testing {
+namespace bdd::coretest {
 
 struct RunOutcome {
   Summary summary;
@@ -71,4 +71,4 @@ Result mismatchAt(std::uint32_t line, std::string expected, std::string actual);
 // The requirements of the items that ran, in order.
 std::vector<std::string> requirementsRun(const Summary& summary);
 
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -11,7 +11,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -159,4 +159,4 @@ TEST(ParallelTest, FailuresInWorkersAreCapturedIntoTheirItems) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

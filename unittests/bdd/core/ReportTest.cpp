@@ -6,7 +6,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 Result pendingBecause(std::string reason) {
@@ -218,4 +218,4 @@ TEST(ReportTest, ElapsedTimeIsWrittenWithoutTheLocale) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

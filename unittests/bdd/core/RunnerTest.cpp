@@ -14,7 +14,7 @@
 #include "FailureRecord.hpp"
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 using Requirements = std::vector<std::string>;
@@ -594,4 +594,4 @@ TEST(RunnerTest, TheShuffleMovesTopLevelGroupsToo) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

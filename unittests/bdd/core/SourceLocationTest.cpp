@@ -7,7 +7,7 @@
 
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 constexpr const char* thisFile = "unittests/bdd/core/SourceLocationTest.cpp";
@@ -98,4 +98,4 @@ TEST(SourceLocationTest, TheReportShowsTheExpectationsLocationNotTheItems) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -14,7 +14,7 @@
 #include "ChildRun.hpp"
 #include "ChildStreams.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 // The read end of the gate that the second item waits on, in the child.
@@ -114,4 +114,4 @@ TEST(StreamingTest, AnItemsLineReachesTheReaderWhileTheNextItemStillRuns) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -13,7 +13,7 @@
 #include "FailureRecord.hpp"
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 void returnsNormally(const Process&) {}
@@ -306,4 +306,4 @@ TEST(TopLevelTest, TheReportOfAnEscapingFailureStaysOnOneLine) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -5,7 +5,7 @@
 #include "Harness.hpp"
 #include "Plan.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 TEST(TreeTest, CopiesAndGroupsShareTheirLists) {
@@ -129,4 +129,4 @@ TEST(TreeTest, ASharedSubtreeOutlivesTheTreeThatHeldIt) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest

@@ -11,7 +11,7 @@
 
 #include "WriteAll.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 // The answers the scripted write gives, one a call: a count of bytes taken, or an errno
@@ -67,4 +67,4 @@ TEST(WriteAllTest, EachAnswerOfTheWriteLeadsWhereItShould) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest
