@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 
 #include "ChildProcess.hpp"
 #include "DeviceNode.hpp"
 #include "Locales.hpp"
+#include "ScratchFolder.hpp"
 
 namespace suite {
 namespace {
@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 // variable of the machine's user can change what a run does.
 class ProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    folder_ = fs::temp_directory_path() / ("vesk-tests-e2e-" + std::to_string(seed()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   Launch launch(std::vector<std::string> arguments = {}) const {
     return Launch{.program = VESK_TESTS_PROGRAM,
                   .arguments = std::move(arguments),
@@ -41,7 +34,8 @@ class ProgramTest : public testing::Test {
     std::ofstream(folder_ / ".bdd") << contents;
   }
 
-  fs::path folder_;
+  testsupport::ScratchFolder scratch_{"vesk-tests-e2e"};
+  const fs::path folder_ = scratch_.path();
 };
 
 // True when every needle occurs in the haystack, each after the one before it.

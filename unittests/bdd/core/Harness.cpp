@@ -1,21 +1,8 @@
 #include "Harness.hpp"
 
-#include <random>
 #include <regex>
 
 namespace bdd::coretest {
-
-ScratchFolder::ScratchFolder() {
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("bdd-core-tests-" + std::to_string(random()) + std::to_string(random()));
-  std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 RunOutcome Harness::run(const Forest& trees, const RunOptions& options) const {
   return run([trees](const BuilderEnvironment&) { return SpecResult{keepConfig, trees}; }, options);

@@ -8,25 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.hpp"
+
 namespace bdd::coretest {
+
+using testsupport::ScratchFolder;
 
 struct RunOutcome {
   Summary summary;
   std::string out;
   std::string err;
-};
-
-// A folder of its own, removed with everything in it when the value dies.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // How a run that was expected to end the process early ended.
@@ -56,7 +47,7 @@ class Harness {
 
  private:
   Process processFor(const RunOptions& options, OutputSink& out, OutputSink& err) const;
-  ScratchFolder folder_;
+  ScratchFolder folder_{"bdd-core-tests"};
 };
 
 // The report with its elapsed time replaced by "<elapsed>", for comparing whole reports.

@@ -9,18 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "ScratchFolder.hpp"
+
 namespace bdd::optionstest {
 
 class Sandbox {
  public:
   Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-  ~Sandbox();
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path home() const { return root_ / "home"; }
-  std::filesystem::path work() const { return root_ / "work"; }
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path home() const { return root() / "home"; }
+  std::filesystem::path work() const { return root() / "work"; }
 
   // Writes `text` to `file`, replacing what was there.
   static void write(const std::filesystem::path& file, std::string_view text);
@@ -33,7 +32,7 @@ class Sandbox {
   Settled settle(std::vector<std::string> arguments, const Config& start = defaultConfig()) const;
 
  private:
-  std::filesystem::path root_;
+  testsupport::ScratchFolder root_{"bdd-options"};
 };
 
 // What a settled outcome is, for failure messages: the rejection's text, "help", or "config".
