@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "MadeUpProcess.hpp"
+
 namespace bdd::coretest {
 
 RunOutcome Harness::run(const Forest& trees, const RunOptions& options) const {
@@ -9,11 +11,10 @@ RunOutcome Harness::run(const Forest& trees, const RunOptions& options) const {
 }
 
 Process Harness::processFor(const RunOptions& options, OutputSink& out, OutputSink& err) const {
-  return Process{
-      OptionSources{options.arguments,
-                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-                    folder_.path(), "core-tests"},
-      out, err, options.outIsTerminal};
+  return testsupport::madeUpProcess({.folder = folder_.path(),
+                                     .arguments = options.arguments,
+                                     .outIsTerminal = options.outIsTerminal},
+                                    out, err);
 }
 
 RunOutcome Harness::run(const Spec& spec, const RunOptions& options) const {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Harness.hpp"
+#include "MadeUpProcess.hpp"
 
 namespace bdd::coretest {
 namespace {
@@ -161,17 +162,12 @@ TEST(ReportTest, ColourOnlyWhenAskedForOrOnATerminal) {
 }
 
 TEST(ReportTest, NoColorInTheEnvironmentTurnsAutomaticColourOff) {
+  const ScratchFolder folder;
   StringSink out;
   StringSink err;
-  const Process process{OptionSources{{},
-                                      [](std::string_view name) -> std::optional<std::string> {
-                                        if (name == "NO_COLOR")
-                                          return "1";
-                                        return std::nullopt;
-                                      },
-                                      Harness().folder(),
-                                      "core-tests"},
-                        out, err, true};
+  const Process process = testsupport::madeUpProcess(
+      {.folder = folder.path(), .environment = {{"NO_COLOR", "1"}}, .outIsTerminal = true}, out,
+      err);
   const Forest trees = {itemReturning("passes", Result::success())};
   runSpec(
       defaultConfig(),

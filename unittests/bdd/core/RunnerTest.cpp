@@ -13,6 +13,7 @@
 
 #include "FailureRecord.hpp"
 #include "Harness.hpp"
+#include "MadeUpProcess.hpp"
 
 namespace bdd::coretest {
 namespace {
@@ -328,12 +329,7 @@ TEST(RunnerTest, ARecordThatCannotBeWrittenFailsAfterTheReport) {
   start.failureReport = harness.folder() / "no such folder" / "failures";
   StringSink out;
   StringSink err;
-  const Process process{
-      OptionSources{{},
-                    [](std::string_view) -> std::optional<std::string> { return std::nullopt; },
-                    harness.folder(),
-                    "core-tests"},
-      out, err, false};
+  const Process process = testsupport::madeUpProcess({.folder = harness.folder()}, out, err);
   const Forest trees = {failing("fails")};
   EXPECT_THROW(runSpec(
                    start,
@@ -375,21 +371,6 @@ class FailingSink final : public OutputSink {
   std::string text_;
 };
 
-// A process with `out` and `err`, no environment but `variables`, and `folder` as its current one.
-Process processWith(OutputSink& out, OutputSink& err, const std::filesystem::path& folder,
-                    std::map<std::string, std::string> variables = {}, bool outIsTerminal = false) {
-  return Process{OptionSources{{},
-                               [variables](std::string_view name) -> std::optional<std::string> {
-                                 const auto found = variables.find(std::string(name));
-                                 if (found == variables.end())
-                                   return std::nullopt;
-                                 return found->second;
-                               },
-                               folder,
-                               "core-tests"},
-                 out, err, outIsTerminal};
-}
-
 Spec specOf(const Forest& trees) {
   return [trees](const BuilderEnvironment&) {
     return SpecResult{keepConfig, trees};
@@ -407,7 +388,8 @@ TEST(RunnerTest, AWarningThatCannotBeWrittenStopsNothing) {
     start.rerun = true;
     StringSink out;
     FailingSink err(error);
-    const Summary summary = runSpec(start, specOf(trees), processWith(out, err, harness.folder()));
+    const Summary summary = runSpec(
+        start, specOf(trees), testsupport::madeUpProcess({.folder = harness.folder()}, out, err));
     EXPECT_GE(err.attempts(), 1);  // the warning that the record is missing was tried
     EXPECT_TRUE(summary.success);
     EXPECT_EQ(log, (Requirements{"first", "second"}));
@@ -448,8 +430,8 @@ TEST(RunnerTest, ARerunWithoutARecordEndsTheRunBeforeAnyItem) {
     };
     StringSink out;
     StringSink err;
-    Process process = processWith(out, err, harness.folder());
-    process.sources.arguments = c.arguments;
+    const Process process = testsupport::madeUpProcess(
+        {.folder = harness.folder(), .arguments = c.arguments}, out, err);
     std::optional<int> status;
     try {
       runSpec(start, spec, process);
@@ -485,7 +467,8 @@ TEST(RunnerTest, ALostRecordOutweighsAReportWhoseReaderHasGone) {
     ReaderGoneSink out;
     StringSink err;
     try {
-      runSpec(start, specOf({it("passes", [] {})}), processWith(out, err, harness.folder()));
+      runSpec(start, specOf({it("passes", [] {})}),
+              testsupport::madeUpProcess({.folder = harness.folder()}, out, err));
       ADD_FAILURE() << "nothing thrown";
     } catch (const std::system_error& error) {
       if (recordLost) {
@@ -525,7 +508,8 @@ TEST(RunnerTest, AReportThatFailsMidRunStillLetsTheRunWriteItsRecord) {
     FailingSink out(c.error, 2);  // the group's line and the first item's
     StringSink err;
     try {
-      runSpec(start, specOf(trees), processWith(out, err, harness.folder()));
+      runSpec(start, specOf(trees),
+              testsupport::madeUpProcess({.folder = harness.folder()}, out, err));
       ADD_FAILURE() << "nothing thrown";
     } catch (const std::system_error& error) {
       if (c.recordLost)
@@ -570,8 +554,11 @@ TEST(RunnerTest, AutomaticColourIsOnlyForATerminalThatIsNotDumb) {
     std::map<std::string, std::string> variables;
     if (c.term)
       variables["TERM"] = *c.term;
-    Process process = processWith(out, err, harness.folder(), variables, c.terminal);
-    process.sources.arguments = c.arguments;
+    const Process process = testsupport::madeUpProcess({.folder = harness.folder(),
+                                                        .arguments = c.arguments,
+                                                        .environment = variables,
+                                                        .outIsTerminal = c.terminal},
+                                                       out, err);
     runSpec(defaultConfig(), specOf({it("passes", [] {})}), process);
     EXPECT_EQ(out.text().find("\x1b[") != std::string::npos, c.coloured) << out.text();
   }

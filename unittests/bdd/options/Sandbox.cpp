@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "MadeUpProcess.hpp"
+
 namespace bdd::optionstest {
 
 Sandbox::Sandbox() {
@@ -20,18 +22,10 @@ void Sandbox::write(const std::filesystem::path& file, std::string_view text) {
 }
 
 OptionSources Sandbox::sources(std::vector<std::string> arguments) const {
-  return OptionSources{
-      std::move(arguments),
-      [variables = environment](std::string_view name) -> std::optional<std::string> {
-        const auto found = variables.find(std::string(name));
-        if (found == variables.end()) {
-          return std::nullopt;
-        }
-        return found->second;
-      },
-      work(),
-      "spec-runner",
-  };
+  return testsupport::madeUpSources({.folder = work(),
+                                     .arguments = std::move(arguments),
+                                     .environment = environment,
+                                     .programName = "spec-runner"});
 }
 
 Settled Sandbox::settle(std::vector<std::string> arguments, const Config& start) const {
