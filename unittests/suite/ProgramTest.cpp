@@ -18,16 +18,29 @@ namespace suite {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ChildOutcome;
+using testsupport::ChildSetup;
+using testsupport::ErrorOutput;
+using testsupport::Output;
+
+// One start of the built program: its arguments, and how its process is set up.
+struct Launch {
+  std::vector<std::string> arguments;
+  ChildSetup setup;
+};
+
+ChildOutcome runChild(const Launch& launch) {
+  return testsupport::runProgram(VESK_TESTS_PROGRAM, launch.arguments, launch.setup);
+}
 
 // Every run gets a folder of its own as home and current directory, so that no option file or
 // variable of the machine's user can change what a run does.
 class ProgramTest : public testing::Test {
  protected:
   Launch launch(std::vector<std::string> arguments = {}) const {
-    return Launch{.program = VESK_TESTS_PROGRAM,
-                  .arguments = std::move(arguments),
-                  .environment = {{"HOME", folder_.string()}, {"PATH", "/usr/bin:/bin"}},
-                  .folder = folder_};
+    return Launch{.arguments = std::move(arguments),
+                  .setup = {.environment = {{"HOME", folder_.string()}, {"PATH", "/usr/bin:/bin"}},
+                            .folder = folder_}};
   }
 
   void writeOptionFile(const std::string& contents) const {
@@ -54,7 +67,7 @@ testing::AssertionResult inOrder(const std::string& haystack,
   return testing::AssertionSuccess();
 }
 
-void expectPlainRunReport(const Outcome& run) {
+void expectPlainRunReport(const ChildOutcome& run) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(inOrder(run.out, {"Evaluation\n", "  Evaluation\n", "    can evaluation expressions",
                                 "Parser\n", "  Parser\n", "    can parse basic expressions"}));
@@ -73,8 +86,8 @@ TEST_F(ProgramTest, ReportIsCompleteWhateverTheLocale) {
   for (const char* lang : {"C", "C.UTF-8", "POSIX"}) {
     SCOPED_TRACE(lang);
     auto start = launch();
-    start.environment["LANG"] = lang;
-    start.environment["LC_ALL"] = lang;
+    start.setup.environment["LANG"] = lang;
+    start.setup.environment["LC_ALL"] = lang;
     expectPlainRunReport(runChild(start));
   }
 }
@@ -82,8 +95,8 @@ TEST_F(ProgramTest, ReportIsCompleteWhateverTheLocale) {
 TEST_F(ProgramTest, ReportIsInTheEncodingOfAnEightBitLocale) {
   testsupport::buildLocale(folder_, "el_GR", "ISO-8859-7", "el_GR.ISO-8859-7");
   auto start = launch();
-  start.environment["LOCPATH"] = folder_.string();
-  start.environment["LC_ALL"] = "el_GR.ISO-8859-7";
+  start.setup.environment["LOCPATH"] = folder_.string();
+  start.setup.environment["LC_ALL"] = "el_GR.ISO-8859-7";
   const auto run = runChild(start);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(inOrder(
@@ -122,7 +135,7 @@ TEST_F(ProgramTest, SelectingOnlyTheEvaluationItemSucceedsFromEverySource) {
       {"environment",
        [&] {
          auto start = launch();
-         start.environment["BDD_OPTIONS"] = "--match Evaluation";
+         start.setup.environment["BDD_OPTIONS"] = "--match Evaluation";
          return start;
        }},
       {"option file in the current directory",
@@ -143,7 +156,7 @@ TEST_F(ProgramTest, SelectingOnlyTheEvaluationItemSucceedsFromEverySource) {
 
 TEST_F(ProgramTest, BrokenPipeOnStandardOutputEndsQuietlyWithZero) {
   auto start = launch();
-  start.output = Output::closedPipe;
+  start.setup.output = Output::closedPipe;
   const auto run = runChild(start);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 0);
@@ -152,7 +165,7 @@ TEST_F(ProgramTest, BrokenPipeOnStandardOutputEndsQuietlyWithZero) {
 
 TEST_F(ProgramTest, FullDeviceOnStandardOutputIsReportedAndEndsWithOne) {
   auto start = launch();
-  start.output = Output::deviceFull;
+  start.setup.output = Output::deviceFull;
   const auto run = runChild(start);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("vesk-tests: ", 0), 0u) << run.err;
@@ -181,7 +194,7 @@ TEST_F(ProgramTest, ALostRecordFailsTheRunEvenWhenTheReaderHasGone) {
   for (const Output output : {Output::captured, Output::closedPipe}) {
     SCOPED_TRACE(output == Output::captured ? "read" : "reader gone");
     auto start = launch({"--match", "Evaluation", "--failure-report", record.string()});
-    start.output = output;
+    start.setup.output = output;
     const auto run = runChild(start);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
@@ -207,14 +220,14 @@ TEST_F(ProgramTest, AWarningThatCannotBeWrittenStopsNothing) {
     SCOPED_TRACE(c.name);
     fs::remove(folder_ / "missing");
     auto start = launch({"--match", "Evaluation", "--rerun", "--failure-report", "missing"});
-    start.errorOutput = c.errorOutput;
+    start.setup.errorOutput = c.errorOutput;
     if (c.fullDevice) {
       const fs::path full = folder_ / "full";
       if (!fs::exists(full) && !testsupport::makeCharacterDevice(full, 1, 7)) {
         std::cout << "skipped: this user may not make device nodes\n";
         continue;
       }
-      start.errorFile = full;
+      start.setup.errorFile = full;
     }
     const auto run = runChild(start);
     EXPECT_EQ(run.signal, 0);
@@ -228,8 +241,8 @@ TEST_F(ProgramTest, AWarningThatCannotBeWrittenStopsNothing) {
 // `prlimit --fsize=100 vesk-tests > out`: the limit fails the write; it kills nothing.
 TEST_F(ProgramTest, AFileSizeLimitOnTheReportFailsTheRunWithoutKillingIt) {
   auto start = launch();
-  start.outputFile = folder_ / "out";
-  start.fileSizeLimit = 100;
+  start.setup.outputFile = folder_ / "out";
+  start.setup.fileSizeLimit = 100;
   const auto run = runChild(start);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
@@ -243,7 +256,7 @@ TEST_F(ProgramTest, AFileSizeLimitOnTheRecordKeepsTheOldRecordAndLeavesNoTempora
   std::ofstream(record, std::ios::binary) << old;
   const auto before = entriesOf(folder_);
   auto start = launch({"--failure-report", "rec"});
-  start.fileSizeLimit = 50;  // the new record, of the Parser item, is longer
+  start.setup.fileSizeLimit = 50;  // the new record, of the Parser item, is longer
   const auto run = runChild(start);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
@@ -306,7 +319,7 @@ TEST_F(ProgramTest, HelpFromAnOptionFileOrTheEnvironmentIsRejectedAndRunsNothing
     if (inFile) {
       writeOptionFile("--help\n");
     } else {
-      start.environment["BDD_OPTIONS"] = "--help";
+      start.setup.environment["BDD_OPTIONS"] = "--help";
     }
     const auto run = runChild(start);
     EXPECT_EQ(run.status, 1);

@@ -147,8 +147,7 @@ TEST_F(LocaleRunTest, TheReportIsInTheEncodingOfTheLocaleTheEnvironmentNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildOutcome outcome =
-        runTopLevelInChild(runsAGreekSuite, {"prog"}, StandardOutput::pipe,
-                           ChildSetup{.variables = withLocales(c.variables)});
+        runTopLevelInChild(runsAGreekSuite, {"prog"}, {}, withLocales(c.variables));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out.substr(0, c.report.size()), c.report);
     EXPECT_NE(outcome.out.find("\n1 item, 0 failures\n"), std::string::npos) << outcome.out;
@@ -157,9 +156,8 @@ TEST_F(LocaleRunTest, TheReportIsInTheEncodingOfTheLocaleTheEnvironmentNames) {
 }
 
 TEST_F(LocaleRunTest, StandardErrorIsInTheLocalesEncodingToo) {
-  const ChildOutcome outcome =
-      runTopLevelInChild(failsWithAGreekMessage, {"prog"}, StandardOutput::pipe,
-                         ChildSetup{.variables = withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}})});
+  const ChildOutcome outcome = runTopLevelInChild(failsWithAGreekMessage, {"prog"}, {},
+                                                  withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}}));
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "prog: \xEB is gone\n");
 }
@@ -167,9 +165,8 @@ TEST_F(LocaleRunTest, StandardErrorIsInTheLocalesEncodingToo) {
 // The crash line comes from a signal handler, which cannot convert: what the locale's encoding
 // has beyond ASCII is written as what it lacks is. The decided lines are converted already.
 TEST_F(LocaleRunTest, ACrashUnderAnEightBitLocaleIsToldInAscii) {
-  const ChildOutcome outcome =
-      runTopLevelInChild(runsAGreekSuiteThatCrashes, {"prog"}, StandardOutput::pipe,
-                         ChildSetup{.variables = withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}})});
+  const ChildOutcome outcome = runTopLevelInChild(runsAGreekSuiteThatCrashes, {"prog"}, {},
+                                                  withLocales({{"LC_ALL", "el_GR.ISO-8859-7"}}));
   EXPECT_FALSE(outcome.exited);
   EXPECT_EQ(outcome.signal, SIGABRT);
   EXPECT_EQ(outcome.out, "\xEB-terms\n  maps <U+2192> to [passed]\n");

@@ -98,7 +98,7 @@ TEST(TopLevelTest, TheReportOfARunReachesStandardOutput) {
 TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyWithZero) {
   for (auto* main : {floodsStandardOutput, runsAFailingSuite}) {
     const ChildOutcome outcome =
-        runTopLevelInChild(main, {"/some/folder/prog"}, StandardOutput::closedPipe);
+        runTopLevelInChild(main, {"/some/folder/prog"}, {.output = Output::closedPipe});
     EXPECT_TRUE(outcome.exited) << "killed by a signal";
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
@@ -108,7 +108,7 @@ TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyWithZero) {
 TEST(TopLevelTest, ANonBlockingStandardOutputIsWaitedOnNotAnError) {
   for (auto* main : {floodsStandardOutput, runsASuite}) {
     const ChildOutcome outcome =
-        runTopLevelInChild(main, {"/some/folder/prog"}, StandardOutput::nonBlockingPipe);
+        runTopLevelInChild(main, {"/some/folder/prog"}, {.output = Output::nonBlockingPipe});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     if (main == floodsStandardOutput)
@@ -121,7 +121,7 @@ TEST(TopLevelTest, ANonBlockingStandardOutputIsWaitedOnNotAnError) {
 TEST(TopLevelTest, AFullDeviceOnStandardOutputIsReportedWithOne) {
   for (auto* main : {floodsStandardOutput, runsASuite}) {
     const ChildOutcome outcome =
-        runTopLevelInChild(main, {"/some/folder/prog"}, StandardOutput::deviceFull);
+        runTopLevelInChild(main, {"/some/folder/prog"}, {.output = Output::deviceFull});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err.rfind("prog: ", 0), 0u) << outcome.err;
@@ -135,10 +135,8 @@ TEST(TopLevelTest, OutputLeftBufferedByAMainThatReturnsIsDeliveredOrReported) {
   const std::filesystem::path full = folder.path() / "full";
   if (!testsupport::makeCharacterDevice(full, 1, 7))
     GTEST_SKIP() << "this user may not make device nodes";
-  const ChildOutcome outcome = runTopLevelInChild(
-      echoesItsProcess, {"/some/folder/prog"}, StandardOutput::pipe,
-      ChildSetup{
-          .outFile = full, .fileSizeLimit = std::nullopt, .startsIgnoringWriteSignals = false});
+  const ChildOutcome outcome =
+      runTopLevelInChild(echoesItsProcess, {"/some/folder/prog"}, {.outputFile = full});
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "prog: cannot write to standard output: No space left on device\n");
@@ -148,9 +146,9 @@ TEST(TopLevelTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
   const ScratchFolder folder;
   const std::filesystem::path file = folder.path() / "out";
   for (auto* main : {floodsStandardOutput, echoesItsProcess}) {
-    const ChildOutcome outcome = runTopLevelInChild(
-        main, {"/some/folder/prog", std::string(200, 'x')}, StandardOutput::pipe,
-        ChildSetup{.outFile = file, .fileSizeLimit = 100, .startsIgnoringWriteSignals = false});
+    const ChildOutcome outcome =
+        runTopLevelInChild(main, {"/some/folder/prog", std::string(200, 'x')},
+                           {.outputFile = file, .fileSizeLimit = 100});
     EXPECT_TRUE(outcome.exited) << "killed by a signal";
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "prog: cannot write to standard output: File too large\n");
@@ -167,10 +165,10 @@ void runsASuiteWithARecordInAMissingFolder(const Process& process) {
 }
 
 TEST(TopLevelTest, ALostRecordIsReportedEvenWhenTheReaderOfTheReportHasGone) {
-  for (const auto output : {StandardOutput::pipe, StandardOutput::closedPipe}) {
-    SCOPED_TRACE(output == StandardOutput::pipe ? "read" : "reader gone");
+  for (const auto output : {Output::captured, Output::closedPipe}) {
+    SCOPED_TRACE(output == Output::captured ? "read" : "reader gone");
     const ChildOutcome outcome =
-        runTopLevelInChild(runsASuiteWithARecordInAMissingFolder, {"prog"}, output);
+        runTopLevelInChild(runsASuiteWithARecordInAMissingFolder, {"prog"}, {.output = output});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(
@@ -205,7 +203,7 @@ TEST(TopLevelTest, AReaderThatLeavesMidRunCostsNoPartOfTheRequestedRecord) {
         recordLost ? folder.path() / "no such folder" / "failures" : folder.path() / "failures";
     const ChildOutcome outcome = runTopLevelInChild(runsALongSuiteThatFailsFirstAndLast,
                                                     {"prog", "--failure-report", record.string()},
-                                                    StandardOutput::readerLeavesAfterFirstLine);
+                                                    {.output = Output::readerLeavesAfterFirstLine});
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.out.rfind("Long\n", 0), 0u) << outcome.out.substr(0, 200);
     EXPECT_EQ(outcome.out.find("fails last"),
@@ -272,10 +270,7 @@ TEST(TopLevelTest, ProcessesThatItemsStartGetTheWriteSignalsAsTheProgramGotThem)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ChildOutcome outcome =
-        runTopLevelInChild(c.main, {"prog"}, StandardOutput::pipe,
-                           ChildSetup{.outFile = std::nullopt,
-                                      .fileSizeLimit = std::nullopt,
-                                      .startsIgnoringWriteSignals = c.startsIgnoring});
+        runTopLevelInChild(c.main, {"prog"}, {.startsIgnoringWriteSignals = c.startsIgnoring});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   }
@@ -285,11 +280,9 @@ TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyHoweverTheProgramSt
   for (const bool startsIgnoring : {false, true}) {
     SCOPED_TRACE(startsIgnoring ? "ignoring SIGPIPE" : "default SIGPIPE");
     std::vector<std::string> arguments{"prog"};
-    const ChildOutcome outcome =
-        runTopLevelInChild(floodsStandardOutput, arguments, StandardOutput::closedPipe,
-                           ChildSetup{.outFile = std::nullopt,
-                                      .fileSizeLimit = std::nullopt,
-                                      .startsIgnoringWriteSignals = startsIgnoring});
+    const ChildOutcome outcome = runTopLevelInChild(
+        floodsStandardOutput, arguments,
+        {.output = Output::closedPipe, .startsIgnoringWriteSignals = startsIgnoring});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
   }
