@@ -165,7 +165,10 @@ TEST_F(ProgramTest, BrokenPipeOnStandardOutputEndsQuietlyWithZero) {
 
 TEST_F(ProgramTest, FullDeviceOnStandardOutputIsReportedAndEndsWithOne) {
   auto start = launch();
-  start.setup.output = Output::deviceFull;
+  const fs::path full = folder_ / "full";
+  if (!testsupport::makeCharacterDevice(full, 1, 7))
+    GTEST_SKIP() << "this user may not make device nodes";
+  start.setup.outputFile = full;
   const auto run = runChild(start);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("vesk-tests: ", 0), 0u) << run.err;

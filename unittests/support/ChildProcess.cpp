@@ -99,8 +99,6 @@ ChildOutcome runInChild(const ChildSetup& setup, const std::function<int()>& bod
     ::fcntl(out.write, F_SETFL, ::fcntl(out.write, F_GETFL) | O_NONBLOCK);
   } else if (setup.output == Output::closedPipe) {
     closeIfOpen(out.read);  // the first write of the child fails for certain: no reader is left
-  } else if (setup.output == Output::deviceFull) {
-    outTarget = openForWriting("/dev/full");
   }
   if (setup.outputFile)
     outTarget = openForWriting(*setup.outputFile);

@@ -23,7 +23,6 @@ enum class Output {
   closedPipe,  // a pipe whose read end is closed before the child starts
   // A pipe whose reader reads up to the end of the first line and then closes it, as `head -1`.
   readerLeavesAfterFirstLine,
-  deviceFull,  // /dev/full: every write fails with "no space left"
 };
 
 // Where the child's standard error goes.
@@ -39,7 +38,8 @@ struct ChildSetup {
   Output output = Output::captured;
   ErrorOutput errorOutput = ErrorOutput::captured;
   // When set, standard output (or standard error) goes to this file or device instead, opened
-  // for writing, emptied, and made when missing.
+  // for writing, emptied, and made when missing. A full device of the test's own (made with
+  // makeCharacterDevice) stands for /dev/full.
   std::optional<std::filesystem::path> outputFile = std::nullopt;
   std::optional<std::filesystem::path> errorFile = std::nullopt;
   // The child's whole environment.

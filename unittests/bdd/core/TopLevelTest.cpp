@@ -119,9 +119,13 @@ TEST(TopLevelTest, ANonBlockingStandardOutputIsWaitedOnNotAnError) {
 }
 
 TEST(TopLevelTest, AFullDeviceOnStandardOutputIsReportedWithOne) {
+  const ScratchFolder folder;
+  const std::filesystem::path full = folder.path() / "full";
+  if (!testsupport::makeCharacterDevice(full, 1, 7))
+    GTEST_SKIP() << "this user may not make device nodes";
   for (auto* main : {floodsStandardOutput, runsASuite}) {
     const ChildOutcome outcome =
-        runTopLevelInChild(main, {"/some/folder/prog"}, {.output = Output::deviceFull});
+        runTopLevelInChild(main, {"/some/folder/prog"}, {.outputFile = full});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err.rfind("prog: ", 0), 0u) << outcome.err;
