@@ -1,4 +1,5 @@
 // End-to-end runs of the built vesk-tests, as a user would start it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,10 @@
 
 namespace suite {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 namespace fs = std::filesystem;
 using testsupport::ChildOutcome;
@@ -74,7 +79,7 @@ void expectPlainRunReport(const ChildOutcome& run) {
   EXPECT_TRUE(
       inOrder(run.out, {"test/syntaxcheck.cpp:10:22:", "Parser", "Parser",
                         "can parse basic expressions", "Right λx. x", "Left \"unimplemented\""}));
-  EXPECT_NE(run.out.find("2 items, 1 failure"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("2 items, 1 failure"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -102,23 +107,23 @@ TEST_F(ProgramTest, ReportIsInTheEncodingOfAnEightBitLocale) {
   EXPECT_TRUE(inOrder(
       run.out, {"    can parse basic expressions [FAILED 1]\n", "       expected: Right \xEBx. x\n",
                 "         actual: Left \"unimplemented\"\n", "2 items, 1 failure\n"}));
-  EXPECT_EQ(run.out.find("\xCE\xBB"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("\xCE\xBB")));
 }
 
 TEST_F(ProgramTest, HelpEndsWithZeroAndRunsNoItem) {
   const auto run = runChild(launch({"--help"}));
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("--match"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("can parse basic expressions"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("--match"));
+  EXPECT_THAT(run.out, Not(HasSubstr("can parse basic expressions")));
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(ProgramTest, UnknownOptionEndsWithOneAndRunsNoItem) {
   const auto run = runChild(launch({"--no-such-option"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out.find("can evaluation expressions"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("can parse basic expressions"), std::string::npos) << run.out;
+  EXPECT_THAT(run.err, HasSubstr("--no-such-option"));
+  EXPECT_THAT(run.out, Not(HasSubstr("can evaluation expressions")));
+  EXPECT_THAT(run.out, Not(HasSubstr("can parse basic expressions")));
 }
 
 // Selecting the Evaluation item alone, from each of the framework's option sources.
@@ -148,9 +153,9 @@ TEST_F(ProgramTest, SelectingOnlyTheEvaluationItemSucceedsFromEverySource) {
     SCOPED_TRACE(source.name);
     const auto run = runChild(source.make());
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("can evaluation expressions"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("can parse basic expressions"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("can evaluation expressions"));
+    EXPECT_THAT(run.out, Not(HasSubstr("can parse basic expressions")));
+    EXPECT_THAT(run.out, HasSubstr("1 item, 0 failures"));
   }
 }
 
@@ -171,7 +176,7 @@ TEST_F(ProgramTest, FullDeviceOnStandardOutputIsReportedAndEndsWithOne) {
   start.setup.outputFile = full;
   const auto run = runChild(start);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("vesk-tests: ", 0), 0u) << run.err;
+  EXPECT_THAT(run.err, StartsWith("vesk-tests: "));
   EXPECT_GT(run.err.size(), std::string("vesk-tests: \n").size()) << run.err;
 }
 
@@ -235,8 +240,8 @@ TEST_F(ProgramTest, AWarningThatCannotBeWrittenStopsNothing) {
     const auto run = runChild(start);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("can evaluation expressions"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("can evaluation expressions"));
+    EXPECT_THAT(run.out, HasSubstr("1 item, 0 failures"));
     EXPECT_EQ(contentsOf(folder_ / "missing"), "bdd-failure-record 1\nend 0\n");
   }
 }
@@ -265,7 +270,7 @@ TEST_F(ProgramTest, AFileSizeLimitOnTheRecordKeepsTheOldRecordAndLeavesNoTempora
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vesk-tests: cannot write the failure record " + record.string() +
                          ": File too large\n");
-  EXPECT_NE(run.out.find("2 items, 1 failure"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("2 items, 1 failure"));
   EXPECT_EQ(contentsOf(record), old);
   EXPECT_EQ(entriesOf(folder_), before);
 }
@@ -301,11 +306,11 @@ TEST_F(ProgramTest, ARecordNeverReplacesWhatIsNotARecord) {
       arguments.push_back("--rerun");
     const auto run = runChild(launch(arguments));
     EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("1 item, 0 failures"));
     if (c.err.empty()) {
       EXPECT_EQ(run.err, "");
     } else {
-      EXPECT_NE(run.err.find(node.string() + c.err), std::string::npos) << run.err;
+      EXPECT_THAT(run.err, HasSubstr(node.string() + c.err));
     }
     struct stat status {};
     ASSERT_EQ(::lstat(node.c_str(), &status), 0);

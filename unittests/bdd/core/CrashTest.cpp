@@ -1,6 +1,7 @@
 // An item that crashes the process: the lines decided before it reach standard output, standard
 // error names the item and the signal, and the process ends by that signal. Each run is a child
 // process of its own.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -17,6 +18,8 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::StartsWith;
 
 // UndefinedBehaviorSanitizer would catch the store and end the process itself; the fault is
 // what is wanted here.
@@ -122,13 +125,10 @@ TEST(CrashTest, ACrashInAChildThatAnItemForksIsNotTheRunsCrash) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   // Each line once: the child wrote none of the lines its copy of the report held.
-  EXPECT_EQ(outcome.out.rfind("Forks\n"
-                              "  passes first [passed]\n"
-                              "  forks a child that aborts [passed]\n"
-                              "  passes after [passed]\n",
-                              0),
-            0u)
-      << outcome.out;
+  EXPECT_THAT(outcome.out, StartsWith("Forks\n"
+                                      "  passes first [passed]\n"
+                                      "  forks a child that aborts [passed]\n"
+                                      "  passes after [passed]\n"));
   EXPECT_EQ(outcome.out.find("passes first"), outcome.out.rfind("passes first"));
 }
 
@@ -178,7 +178,7 @@ TEST(CrashTest, ACrashOnAWorkerThreadIsToldTheSameWay) {
         runTopLevelInChild(runsACrashingParallelSuite, {"prog", "--jobs", "2"});
     EXPECT_FALSE(outcome.exited);
     EXPECT_EQ(outcome.signal, how == aborts ? SIGABRT : SIGSEGV);
-    EXPECT_EQ(outcome.out.rfind("Parallel\n  passes first [passed]\n", 0), 0u) << outcome.out;
+    EXPECT_THAT(outcome.out, StartsWith("Parallel\n  passes first [passed]\n"));
     EXPECT_EQ(outcome.err,
               std::string("prog: item Parallel/crashes on a worker (spec/crash.cpp:7:5) "
                           "crashed: ") +

@@ -1,5 +1,6 @@
 // The report in the encoding of the process's locale: converting the framework's UTF-8, finding
 // the locale's encoding, and what a whole run writes under each locale.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,10 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
 
 std::string converted(const std::string& codeset, std::initializer_list<std::string> pieces) {
   const auto converter = detail::EncodingConverter::to(codeset);
@@ -150,7 +155,7 @@ TEST_F(LocaleRunTest, TheReportIsInTheEncodingOfTheLocaleTheEnvironmentNames) {
         runTopLevelInChild(runsAGreekSuite, {"prog"}, {}, withLocales(c.variables));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out.substr(0, c.report.size()), c.report);
-    EXPECT_NE(outcome.out.find("\n1 item, 0 failures\n"), std::string::npos) << outcome.out;
+    EXPECT_THAT(outcome.out, HasSubstr("\n1 item, 0 failures\n"));
     EXPECT_EQ(outcome.err, "");
   }
 }
@@ -170,9 +175,9 @@ TEST_F(LocaleRunTest, ACrashUnderAnEightBitLocaleIsToldInAscii) {
   EXPECT_FALSE(outcome.exited);
   EXPECT_EQ(outcome.signal, SIGABRT);
   EXPECT_EQ(outcome.out, "\xEB-terms\n  maps <U+2192> to [passed]\n");
-  EXPECT_EQ(outcome.err.rfind("prog: item <U+03BB>-terms/crashes (", 0), 0u) << outcome.err;
-  EXPECT_NE(outcome.err.find("EncodingTest.cpp:"), std::string::npos) << outcome.err;
-  EXPECT_TRUE(outcome.err.ends_with(") crashed: SIGABRT\n")) << outcome.err;
+  EXPECT_THAT(outcome.err, StartsWith("prog: item <U+03BB>-terms/crashes ("));
+  EXPECT_THAT(outcome.err, HasSubstr("EncodingTest.cpp:"));
+  EXPECT_THAT(outcome.err, EndsWith(") crashed: SIGABRT\n"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sink over a file descriptor: buffering, when buffered bytes are handed on, descriptors
 // that are non-blocking, and failed writes as std::system_error.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +24,8 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
 
 std::string contentsOf(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -80,7 +83,7 @@ TEST(FileDescriptorSinkTest, AFailedWriteThrowsWithItsErrnoAndDropsTheBuffer) {
       ADD_FAILURE() << "the write did not fail";
     } catch (const std::system_error& error) {
       EXPECT_EQ(error.code().value(), c.error);
-      EXPECT_NE(std::string(error.what()).find("standard output"), std::string::npos);
+      EXPECT_THAT(error.what(), HasSubstr("standard output"));
     }
     EXPECT_EQ(sink.firstError(), c.error);
     EXPECT_NO_THROW(sink.flush());  // nothing is left to write
@@ -175,7 +178,7 @@ TEST(FileDescriptorSinkTest, AFailureOfTheSinksOwnThreadIsThrownByTheNextWrite) 
     ADD_FAILURE() << "the failure was not passed on";
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), EPIPE);
-    EXPECT_NE(std::string(error.what()).find("standard output"), std::string::npos);
+    EXPECT_THAT(error.what(), HasSubstr("standard output"));
   }
 }
 

@@ -1,5 +1,6 @@
 // Items that prefer parallel evaluation: they run at once on workers, the report keeps tree
 // order, and items without that preference never run beside another. Run under ThreadSanitizer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 using namespace std::chrono_literals;
 
@@ -134,7 +138,7 @@ TEST(ParallelTest, FailFastStopsABatchAtItsFirstFailureInTreeOrder) {
   start.failFast = true;
   const RunOutcome run = Harness().run(Forest{parallel(describe("Batch", Forest(items)))}, start);
   EXPECT_EQ(requirementsRun(run.summary), (std::vector<std::string>{"fails"}));
-  EXPECT_EQ(run.out.find("passes"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("passes")));
   EXPECT_FALSE(run.summary.success);
 }
 
@@ -153,9 +157,7 @@ TEST(ParallelTest, FailuresInWorkersAreCapturedIntoTheirItems) {
     SCOPED_TRACE(i);
     EXPECT_EQ(run.summary.results[i].result.isFailure(), i % 2 == 1);
   }
-  EXPECT_NE(run.out.find("Batch/item 15\n       raised std::runtime_error: odd 15\n"),
-            std::string::npos)
-      << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Batch/item 15\n       raised std::runtime_error: odd 15\n"));
 }
 
 }  // namespace

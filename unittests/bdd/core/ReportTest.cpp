@@ -1,4 +1,5 @@
 // Golden tests of the report's text, with the elapsed time normalised.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,6 +10,10 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 Result pendingBecause(std::string reason) {
   return Result(ResultRecord{{}, Pending{std::nullopt, std::move(reason)}});
@@ -100,9 +105,7 @@ TEST(ReportTest, AFailureWithNoLocationAnywhereShowsJustThePath) {
                      throw std::logic_error("no place");
                    }})})};
   const std::string report = Harness().run(trees).out;
-  EXPECT_NE(report.find("  1) Group/unplaced\n       raised std::logic_error: no place\n"),
-            std::string::npos)
-      << report;
+  EXPECT_THAT(report, HasSubstr("  1) Group/unplaced\n       raised std::logic_error: no place\n"));
 }
 
 TEST(ReportTest, ReportsOfRunsWithoutFailures) {
@@ -152,11 +155,11 @@ TEST(ReportTest, ColourOnlyWhenAskedForOrOnATerminal) {
     start.color = c.mode;
     const std::string report = Harness().run(trees, RunOptions{start, {}, c.terminal}).out;
     if (c.coloured) {
-      EXPECT_NE(report.find("passes \x1b[32m[passed]\x1b[0m\n"), std::string::npos) << report;
-      EXPECT_NE(report.find("fails \x1b[31m[FAILED 1]\x1b[0m\n"), std::string::npos) << report;
-      EXPECT_NE(report.find("\x1b[31m2 items, 1 failure\x1b[0m\n"), std::string::npos) << report;
+      EXPECT_THAT(report, HasSubstr("passes \x1b[32m[passed]\x1b[0m\n"));
+      EXPECT_THAT(report, HasSubstr("fails \x1b[31m[FAILED 1]\x1b[0m\n"));
+      EXPECT_THAT(report, HasSubstr("\x1b[31m2 items, 1 failure\x1b[0m\n"));
     } else {
-      EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+      EXPECT_THAT(report, Not(HasSubstr("\x1b")));
     }
   }
 }
@@ -175,7 +178,7 @@ TEST(ReportTest, NoColorInTheEnvironmentTurnsAutomaticColourOff) {
         return SpecResult{keepConfig, trees};
       },
       process);
-  EXPECT_EQ(out.text().find('\x1b'), std::string::npos) << out.text();
+  EXPECT_THAT(out.text(), Not(HasSubstr("\x1b")));
 }
 
 TEST(ReportTest, ClosingLinesNameTheFailOnConditionsThatFailedTheRun) {
@@ -190,11 +193,9 @@ TEST(ReportTest, ClosingLinesNameTheFailOnConditionsThatFailedTheRun) {
   start.failOnFocused = true;
   const std::string report =
       Harness().run(Forest{focus(itemReturning("waits", pendingBecause("later")))}, start).out;
-  EXPECT_NE(report.find("The run fails: an item is focused (fail-on focused)\n"
-                        "The run fails: an item is pending (fail-on pending)\n"
-                        "1 item, 0 failures, 1 pending\n"),
-            std::string::npos)
-      << report;
+  EXPECT_THAT(report, HasSubstr("The run fails: an item is focused (fail-on focused)\n"
+                                "The run fails: an item is pending (fail-on pending)\n"
+                                "1 item, 0 failures, 1 pending\n"));
 }
 
 TEST(ReportTest, AShuffledRunOpensWithItsSeed) {
@@ -203,8 +204,7 @@ TEST(ReportTest, AShuffledRunOpensWithItsSeed) {
   start.seed = 1234567890123ULL;
   const std::string report =
       Harness().run(Forest{itemReturning("passes", Result::success())}, start).out;
-  EXPECT_EQ(report.rfind("Order shuffled with --seed 1234567890123\npasses [passed]\n", 0), 0u)
-      << report;
+  EXPECT_THAT(report, StartsWith("Order shuffled with --seed 1234567890123\npasses [passed]\n"));
 }
 
 TEST(ReportTest, ElapsedTimeIsWrittenWithoutTheLocale) {

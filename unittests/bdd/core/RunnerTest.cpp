@@ -1,4 +1,5 @@
 // The runner over small in-memory trees: what runs, in which order, and what the summary says.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 using Requirements = std::vector<std::string>;
 
@@ -86,10 +91,10 @@ TEST(RunnerTest, FailuresOfEveryKindStayInTheirItems) {
   }
   EXPECT_TRUE(run.summary.results[5].result.isSuccess());
   EXPECT_FALSE(run.summary.success);
-  EXPECT_NE(run.out.find("raised std::runtime_error: boom"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("raised int\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("raised bdd::ExitRequest\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("6 items, 5 failures"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("raised std::runtime_error: boom"));
+  EXPECT_THAT(run.out, HasSubstr("raised int\n"));
+  EXPECT_THAT(run.out, HasSubstr("raised bdd::ExitRequest\n"));
+  EXPECT_THAT(run.out, HasSubstr("6 items, 5 failures"));
 }
 
 TEST(RunnerTest, PendingItemsDoNotFailTheRun) {
@@ -111,7 +116,7 @@ TEST(RunnerTest, WhenAnyItemIsFocusedOnlyFocusedItemsRun) {
   const RunOutcome run = Harness().run(trees);
   EXPECT_EQ(log, (Requirements{"focused", "f1", "f2"}));
   EXPECT_TRUE(run.summary.success);
-  EXPECT_EQ(run.out.find("G\n"), std::string::npos) << run.out;  // no group without items
+  EXPECT_THAT(run.out, Not(HasSubstr("G\n")));  // no group without items
 }
 
 TEST(RunnerTest, FailOnConditionsTurnIntoAFailedRun) {
@@ -154,9 +159,9 @@ TEST(RunnerTest, FailFastStopsAfterTheFirstFailure) {
   EXPECT_EQ(requirementsRun(run.summary), (Requirements{"a1", "a2"}));
   EXPECT_EQ(log, (Requirements{"a1"}));
   EXPECT_FALSE(run.summary.success);
-  EXPECT_EQ(run.out.find("a3"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("B\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("2 items, 1 failure\n"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, Not(HasSubstr("a3")));
+  EXPECT_THAT(run.out, Not(HasSubstr("B\n")));
+  EXPECT_THAT(run.out, HasSubstr("2 items, 1 failure\n"));
 }
 
 Forest twoGroupsOfFive(std::vector<std::string>& log) {
@@ -202,7 +207,7 @@ TEST(RunnerTest, AShuffleWithoutSeedPrintsOneThatRepeatsIt) {
   start.randomize = true;
   const RunOutcome unseeded = Harness().run(trees, start);
   const std::string opening = "Order shuffled with --seed ";
-  ASSERT_EQ(unseeded.out.rfind(opening, 0), 0u) << unseeded.out;
+  ASSERT_THAT(unseeded.out, StartsWith(opening));
   const std::string seed =
       unseeded.out.substr(opening.size(), unseeded.out.find('\n') - opening.size());
   start.seed = std::stoull(seed);
@@ -248,7 +253,7 @@ TEST(RunnerTest, OptionsOnTheCommandLineApply) {
   const RunOutcome run =
       Harness().run(trees, RunOptions{defaultConfig(), {"--match", "second"}, false});
   EXPECT_EQ(log, (Requirements{"second"}));
-  EXPECT_NE(run.out.find("1 item, 0 failures"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("1 item, 0 failures"));
 }
 
 TEST(RunnerTest, HelpEndsTheRunWithZeroBeforeAnyItem) {
@@ -256,7 +261,7 @@ TEST(RunnerTest, HelpEndsTheRunWithZeroBeforeAnyItem) {
   const ExitOutcome run = Harness().runToExit({logged("never", log)}, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(log.empty());
-  EXPECT_NE(run.out.find("--match"), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("--match"));
   EXPECT_EQ(run.out.back(), '\n');
   EXPECT_GE(run.outFlushes, 1);
   EXPECT_EQ(run.err, "");
@@ -268,7 +273,7 @@ TEST(RunnerTest, RejectedOptionsEndTheRunWithOneBeforeAnyItem) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("--no-such-option"));
   EXPECT_EQ(run.err.back(), '\n');
 }
 
@@ -338,7 +343,7 @@ TEST(RunnerTest, ARecordThatCannotBeWrittenFailsAfterTheReport) {
                    },
                    process),
                std::system_error);
-  EXPECT_NE(out.text().find("1 item, 1 failure\n"), std::string::npos) << out.text();
+  EXPECT_THAT(out.text(), HasSubstr("1 item, 1 failure\n"));
 }
 
 // A sink that takes its first `kept` writes (none by default) and then fails with `error` on
@@ -393,7 +398,7 @@ TEST(RunnerTest, AWarningThatCannotBeWrittenStopsNothing) {
     EXPECT_GE(err.attempts(), 1);  // the warning that the record is missing was tried
     EXPECT_TRUE(summary.success);
     EXPECT_EQ(log, (Requirements{"first", "second"}));
-    EXPECT_NE(out.text().find("2 items, 0 failures\n"), std::string::npos) << out.text();
+    EXPECT_THAT(out.text(), HasSubstr("2 items, 0 failures\n"));
     EXPECT_TRUE(std::filesystem::is_regular_file(*start.failureReport));
   }
 }
@@ -441,7 +446,7 @@ TEST(RunnerTest, ARerunWithoutARecordEndsTheRunBeforeAnyItem) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(out.text(), "");
-    EXPECT_NE(err.text().find("--rerun needs the failure record"), std::string::npos) << err.text();
+    EXPECT_THAT(err.text(), HasSubstr("--rerun needs the failure record"));
   }
 }
 
@@ -513,7 +518,7 @@ TEST(RunnerTest, AReportThatFailsMidRunStillLetsTheRunWriteItsRecord) {
       ADD_FAILURE() << "nothing thrown";
     } catch (const std::system_error& error) {
       if (c.recordLost)
-        EXPECT_NE(std::string(error.what()).find("failure record"), std::string::npos);
+        EXPECT_THAT(error.what(), HasSubstr("failure record"));
       else
         EXPECT_EQ(error.code().value(), c.error);
     }
@@ -560,7 +565,10 @@ TEST(RunnerTest, AutomaticColourIsOnlyForATerminalThatIsNotDumb) {
                                                         .outIsTerminal = c.terminal},
                                                        out, err);
     runSpec(defaultConfig(), specOf({it("passes", [] {})}), process);
-    EXPECT_EQ(out.text().find("\x1b[") != std::string::npos, c.coloured) << out.text();
+    if (c.coloured)
+      EXPECT_THAT(out.text(), HasSubstr("\x1b["));
+    else
+      EXPECT_THAT(out.text(), Not(HasSubstr("\x1b[")));
   }
 }
 

@@ -3,12 +3,15 @@
 //
 // The columns below are counted on the lines as written; the statements are kept short so that
 // formatting leaves them on one line.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Harness.hpp"
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
 
 constexpr const char* thisFile = "unittests/bdd/core/SourceLocationTest.cpp";
 
@@ -94,7 +97,7 @@ TEST(SourceLocationTest, TheReportShowsTheExpectationsLocationNotTheItems) {
   const std::string expected = "  1) " + std::string(thisFile) + ":" +
                                std::to_string(expectationLine) + ":18: fails\n" +
                                "       expected: False\n         actual: True\n";
-  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(expected));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The report reaches its reader as the run goes: a decided item's line can be read while the
 // next item still runs, on a terminal and on a pipe.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -16,6 +17,9 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
 
 // The read end of the gate that the second item waits on, in the child.
 int gate = -1;
@@ -104,10 +108,9 @@ TEST(StreamingTest, AnItemsLineReachesTheReaderWhileTheNextItemStillRuns) {
   for (const Reader reader : {Reader::pipe, Reader::terminal}) {
     SCOPED_TRACE(reader == Reader::pipe ? "pipe" : "terminal");
     const Streamed streamed = runWithGate(reader);
-    EXPECT_NE(streamed.beforeTheGateOpened.find("first is quick"), std::string::npos)
-        << streamed.beforeTheGateOpened;
-    EXPECT_EQ(streamed.beforeTheGateOpened.find("second waits"), std::string::npos);
-    EXPECT_NE(streamed.all.find("2 items, 0 failures"), std::string::npos) << streamed.all;
+    EXPECT_THAT(streamed.beforeTheGateOpened, HasSubstr("first is quick"));
+    EXPECT_THAT(streamed.beforeTheGateOpened, Not(HasSubstr("second waits")));
+    EXPECT_THAT(streamed.all, HasSubstr("2 items, 0 failures"));
     EXPECT_TRUE(streamed.end.exited);
     EXPECT_EQ(streamed.end.status, 0);
   }

@@ -1,5 +1,6 @@
 // The top-level handler, run in child processes: exit statuses, what reaches standard error,
 // and standard output that fails.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,10 @@
 
 namespace bdd::coretest {
 namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
 
 void returnsNormally(const Process&) {}
 void exitsWithThree(const Process&) {
@@ -91,8 +96,8 @@ TEST(TopLevelTest, TheRealProcessCarriesTheArgumentsAndTheProgramsName) {
 TEST(TopLevelTest, TheReportOfARunReachesStandardOutput) {
   const ChildOutcome outcome = runTopLevelInChild(runsASuite, {"prog"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out.rfind("Suite\n  passes [passed]\n", 0), 0u) << outcome.out;
-  EXPECT_NE(outcome.out.find("1 item, 0 failures\n"), std::string::npos) << outcome.out;
+  EXPECT_THAT(outcome.out, StartsWith("Suite\n  passes [passed]\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("1 item, 0 failures\n"));
 }
 
 TEST(TopLevelTest, AReaderThatStoppedReadingEndsTheRunQuietlyWithZero) {
@@ -114,7 +119,7 @@ TEST(TopLevelTest, ANonBlockingStandardOutputIsWaitedOnNotAnError) {
     if (main == floodsStandardOutput)
       EXPECT_EQ(outcome.out, std::string(10'000'000, 'x'));
     else
-      EXPECT_NE(outcome.out.find("1 item, 0 failures\n"), std::string::npos) << outcome.out;
+      EXPECT_THAT(outcome.out, HasSubstr("1 item, 0 failures\n"));
   }
 }
 
@@ -128,8 +133,8 @@ TEST(TopLevelTest, AFullDeviceOnStandardOutputIsReportedWithOne) {
         runTopLevelInChild(main, {"/some/folder/prog"}, {.outputFile = full});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err.rfind("prog: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find("standard output"), std::string::npos) << outcome.err;
+    EXPECT_THAT(outcome.err, StartsWith("prog: "));
+    EXPECT_THAT(outcome.err, HasSubstr("standard output"));
     EXPECT_EQ(outcome.err.back(), '\n');
   }
 }
@@ -209,9 +214,8 @@ TEST(TopLevelTest, AReaderThatLeavesMidRunCostsNoPartOfTheRequestedRecord) {
                                                     {"prog", "--failure-report", record.string()},
                                                     {.output = Output::readerLeavesAfterFirstLine});
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
-    EXPECT_EQ(outcome.out.rfind("Long\n", 0), 0u) << outcome.out.substr(0, 200);
-    EXPECT_EQ(outcome.out.find("fails last"),
-              std::string::npos);  // read long after the reader left
+    EXPECT_THAT(outcome.out, StartsWith("Long\n"));
+    EXPECT_THAT(outcome.out, Not(HasSubstr("fails last")));  // read long after the reader left
     if (recordLost) {
       EXPECT_EQ(outcome.status, 1);
       EXPECT_EQ(outcome.err, "prog: cannot write the failure record " + record.string() +

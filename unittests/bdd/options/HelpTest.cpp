@@ -1,5 +1,6 @@
 // The help text: what it holds, and when it is given instead of a configuration.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,8 @@
 
 namespace bdd::optionstest {
 namespace {
+
+using testing::HasSubstr;
 
 std::string helpFor(const Sandbox& sandbox, std::vector<std::string> arguments) {
   const Settled settled = sandbox.settle(std::move(arguments));
@@ -26,7 +29,7 @@ std::string helpFor(const Sandbox& sandbox, std::vector<std::string> arguments) 
 TEST(Help, StartsWithAUsageLineNamingTheProgram) {
   Sandbox sandbox;
   const std::string text = helpFor(sandbox, {"--help"});
-  EXPECT_NE(text.find("Usage: spec-runner [OPTIONS]"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("Usage: spec-runner [OPTIONS]"));
 }
 
 // Option names listed in the help text, each with the explanation on its line.
@@ -117,7 +120,7 @@ TEST(Help, WinsWhereverItIsAndWhateverElseIsWrong) {
     Sandbox sandbox;
     Sandbox::write(sandbox.home() / ".bdd", c.homeFile);
     sandbox.environment["BDD_OPTIONS"] = c.bddOptions;
-    EXPECT_NE(helpFor(sandbox, c.arguments).find("Usage:"), std::string::npos);
+    EXPECT_THAT(helpFor(sandbox, c.arguments), HasSubstr("Usage:"));
   }
 }
 
@@ -181,9 +184,8 @@ TEST(Help, IsRejectedFromEverySourceButTheCommandLine) {
 TEST(Help, SaysThatFlagsTakeNoValueAndWhereHelpIsTaken) {
   Sandbox sandbox;
   const std::string text = helpFor(sandbox, {"--help"});
-  EXPECT_NE(text.find("Flags take no value: --fail-fast=true is rejected"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("--help is taken from the command line only"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("Flags take no value: --fail-fast=true is rejected"));
+  EXPECT_THAT(text, HasSubstr("--help is taken from the command line only"));
 }
 
 // The shuffle moves the top-level groups and items too, not only those within a group.

@@ -1,6 +1,7 @@
 // Option files that exist but cannot be read, and files that are harmlessly absent or empty.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 
 namespace bdd::optionstest {
 namespace {
+
+using testing::StartsWith;
 
 std::string rejectionOf(const Sandbox& sandbox) {
   const Settled settled = sandbox.settle({});
@@ -186,9 +189,8 @@ TEST(OptionFile, AHugeFileIsRejectedWithoutBeingRead) {
   const std::uintmax_t before = bytesReadSoFar();
   const std::string rejection = rejectionOf(sandbox);
   const std::uintmax_t read = bytesReadSoFar() - before;
-  EXPECT_EQ(rejection.find("in " + file.string() + ": cannot read it: it holds more than 1 MiB"),
-            0u)
-      << rejection;
+  EXPECT_THAT(rejection,
+              StartsWith("in " + file.string() + ": cannot read it: it holds more than 1 MiB"));
   EXPECT_LT(read, mebibyte);
 }
 

@@ -1,6 +1,7 @@
 // The option table against the grammar made from it: every name that the table declares is read
 // as the table says, whether it takes a value or none.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace bdd::optionstest {
 namespace {
+
+using testing::StartsWith;
 
 using detail::namesOf;
 using detail::OptionEntry;
@@ -63,9 +66,8 @@ TEST(OptionTable, EveryNameWantsAValueOrTakesNoneAsDeclared) {
       if (entry.takesValue()) {
         // Taken, or its value refused by the option itself.
         if (rejectedWithValue != nullptr) {
-          EXPECT_EQ(rejectedWithValue->message.rfind("on the command line: " + longName + ": ", 0),
-                    0u)
-              << rejectedWithValue->message;
+          EXPECT_THAT(rejectedWithValue->message,
+                      StartsWith("on the command line: " + longName + ": "));
         }
       } else {
         ASSERT_NE(rejectedWithValue, nullptr) << describe(withValue);

@@ -1,5 +1,6 @@
 // Rejected options: each one gives a single line naming the source, the option and the value.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 namespace bdd::optionstest {
 namespace {
+
+using testing::StartsWith;
 
 enum class Where { homeFile, workFile, bddOptions, commandLine };
 
@@ -182,8 +185,8 @@ TEST(RejectionOrder, RerunFromTheStartingConfigurationNeedsAReportToo) {
   const Settled settled = sandbox.settle({}, start);
   const auto* rejected = std::get_if<OptionsRejected>(&settled);
   ASSERT_NE(rejected, nullptr) << describe(settled);
-  EXPECT_EQ(rejected->message.find("in the configuration handed to the runner: --rerun needs"), 0u)
-      << rejected->message;
+  EXPECT_THAT(rejected->message,
+              StartsWith("in the configuration handed to the runner: --rerun needs"));
 }
 
 TEST(RejectionText, AValueHoldingControlCharactersStaysOnOneLine) {

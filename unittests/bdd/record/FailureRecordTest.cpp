@@ -1,6 +1,7 @@
 // The failure record: round trips of any path, replacement of an old record, and corrupt
 // records that must come back as unusable rather than as a crash.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@
 
 namespace bdd::recordtest {
 namespace {
+
+using testing::HasSubstr;
 
 using optionstest::Sandbox;
 
@@ -157,7 +160,7 @@ TEST(FailureRecord, WriteFailuresThrowNamingTheFileAndLeaveNoTemporary) {
       writeFailureRecord(file, {{"a"}});
       ADD_FAILURE() << "no exception";
     } catch (const std::system_error& error) {
-      EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+      EXPECT_THAT(error.what(), HasSubstr(file.string()));
     }
   }
   EXPECT_FALSE(std::filesystem::exists(sandbox.root() / "missing"));
