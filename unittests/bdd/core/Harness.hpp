@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfigPrinter.hpp"
 #include "ScratchFolder.hpp"
 
 namespace bdd::coretest {

@@ -453,18 +453,7 @@ TEST_P(Precedence, SettlesAsExpected) {
   const Settled settled = sandbox.settle(c.arguments, start);
   const auto* config = std::get_if<Config>(&settled);
   ASSERT_NE(config, nullptr) << describe(settled);
-  EXPECT_EQ(config->match, expected.match);
-  EXPECT_EQ(config->skip, expected.skip);
-  EXPECT_EQ(config->failFast, expected.failFast);
-  EXPECT_EQ(config->randomize, expected.randomize);
-  EXPECT_EQ(config->seed, expected.seed);
-  EXPECT_EQ(config->jobs, expected.jobs);
-  EXPECT_EQ(config->failOnEmpty, expected.failOnEmpty);
-  EXPECT_EQ(config->failOnFocused, expected.failOnFocused);
-  EXPECT_EQ(config->failOnPending, expected.failOnPending);
-  EXPECT_EQ(config->color, expected.color);
-  EXPECT_EQ(config->failureReport, expected.failureReport);
-  EXPECT_EQ(config->rerun, expected.rerun);
+  // A configuration shows every field: a mismatch shows which ones differ.
   EXPECT_EQ(*config, expected);
 }
 

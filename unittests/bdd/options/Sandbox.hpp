@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ConfigPrinter.hpp"
 #include "ScratchFolder.hpp"
 
 namespace bdd::optionstest {
