@@ -15,15 +15,18 @@
 namespace bdd::optionstest {
 namespace {
 
+void leaveAlone(Config&) {}
+
+// A source left out of a case is silent.
 struct PrecedenceCase {
   std::string name;
-  std::function<void(Config&)> start;  // changes to the configuration handed in
-  std::optional<std::string> homeFile;
-  std::optional<std::string> workFile;
-  std::optional<std::string> bddOptions;
-  std::optional<std::string> noColor;
-  std::vector<std::string> arguments;
-  std::function<void(Config&)> expected;  // changes to the default configuration
+  std::function<void(Config&)> start = leaveAlone;  // changes to the configuration handed in
+  std::optional<std::string> homeFile = std::nullopt;
+  std::optional<std::string> workFile = std::nullopt;
+  std::optional<std::string> bddOptions = std::nullopt;
+  std::optional<std::string> noColor = std::nullopt;
+  std::vector<std::string> arguments = {};
+  std::function<void(Config&)> expected = leaveAlone;  // changes to the default configuration
 };
 
 // Shown by its name when a case fails.
@@ -31,400 +34,296 @@ void PrintTo(const PrecedenceCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-void leaveAlone(Config&) {}
-
 std::vector<PrecedenceCase> precedenceCases() {
   return {
-      {"NothingAnywhereGivesTheStart", leaveAlone, {}, {}, {}, {}, {}, leaveAlone},
-      {"StartIsKept",
-       [](Config& c) { c.jobs = 2; },
-       {},
-       {},
-       {},
-       {},
-       {},
-       [](Config& c) {
-         c.jobs = 2;
-       }},
-      {"HomeFileOverStart",
-       [](Config& c) { c.jobs = 2; },
-       "--jobs 3",
-       {},
-       {},
-       {},
-       {},
-       [](Config& c) {
-         c.jobs = 3;
-       }},
-      {"WorkFileOverHomeFile",
-       leaveAlone,
-       "--jobs 3",
-       "--jobs 4",
-       {},
-       {},
-       {},
-       [](Config& c) {
-         c.jobs = 4;
-       }},
-      {"EnvironmentOverWorkFile",
-       leaveAlone,
-       "--jobs 3",
-       "--jobs 4",
-       "--jobs 5",
-       {},
-       {},
-       [](Config& c) {
-         c.jobs = 5;
-       }},
-      {"CommandLineOverEnvironment",
-       leaveAlone,
-       "--jobs 3",
-       "--jobs 4",
-       "--jobs 5",
-       {},
-       {"--jobs", "6"},
-       [](Config& c) {
-         c.jobs = 6;
-       }},
-      {"EarlierSourceKeptWhereLaterOnesAreSilent",
-       leaveAlone,
-       "--jobs 3",
-       "--fail-fast",
-       {},
-       {},
-       {"--randomize"},
-       [](Config& c) {
-         c.jobs = 3;
-         c.failFast = true;
-         c.randomize = true;
-       }},
-      {"RepeatedSingleValuedOptionLastOneWins",
-       leaveAlone,
-       "--jobs 2 --jobs 7",
-       {},
-       {},
-       {},
-       {"-j", "8", "--jobs=9", "-j3"},
-       [](Config& c) {
-         c.jobs = 3;
-       }},
-      {"MatchAccumulatesInSourceOrder",
-       [](Config& c) { c.match = {"start"}; },
-       "-m home",
-       "--match work",
-       "--match=env",
-       {},
-       {"-m", "line", "-mcluster"},
-       [](Config& c) {
-         c.match = {"start", "home", "work", "env", "line", "cluster"};
-       }},
-      {"SkipAccumulatesInSourceOrder",
-       [](Config& c) { c.skip = {"start"}; },
-       "--skip home",
-       {},
-       "--skip env",
-       {},
-       {"--skip", "line", "--skip=again"},
-       [](Config& c) {
-         c.skip = {"start", "home", "env", "line", "again"};
-       }},
-      {"LaterNegationUndoesEarlierFlag",
-       leaveAlone,
-       "--fail-fast --rerun --failure-report /r",
-       {},
-       "--randomize",
-       {},
-       {"--no-fail-fast", "--no-randomize", "--no-rerun"},
-       [](Config& c) {
-         c.failureReport = "/r";
-       }},
-      {"NegationUndoesTheStart",
-       [](Config& c) {
-         c.failFast = true;
-         c.randomize = true;
-       },
-       {},
-       "--no-fail-fast",
-       "--no-randomize",
-       {},
-       {},
-       leaveAlone},
-      {"LaterFlagUndoesEarlierNegation",
-       leaveAlone,
-       "--no-fail-fast",
-       "--no-randomize",
-       {},
-       {},
-       {"--fail-fast", "--randomize"},
-       [](Config& c) {
-         c.failFast = true;
-         c.randomize = true;
-       }},
-      {"LastOfFlagAndNegationWinsWithinOneSource",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--fail-fast", "--no-fail-fast", "--no-randomize", "--randomize"},
-       [](Config& c) {
-         c.randomize = true;
-       }},
-      {"FailOnAccumulatesAcrossSources",
-       leaveAlone,
-       "--fail-on empty",
-       {},
-       {},
-       {},
-       {"--fail-on", "pending,focused"},
-       [](Config& c) {
-         c.failOnEmpty = true;
-         c.failOnFocused = true;
-         c.failOnPending = true;
-       }},
-      {"NoFailOnDropsEarlierSources",
-       leaveAlone,
-       "--fail-on empty,focused",
-       {},
-       {},
-       {},
-       {"--no-fail-on", "--fail-on=pending"},
-       [](Config& c) {
-         c.failOnPending = true;
-       }},
-      {"NoFailOnDropsWhatCameBeforeItInItsSource",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--fail-on", "pending", "--no-fail-on", "--fail-on", "empty"},
-       [](Config& c) {
-         c.failOnEmpty = true;
-       }},
-      {"NoFailOnDropsTheStart",
-       [](Config& c) {
-         c.failOnFocused = true;
-         c.failOnEmpty = true;
-       },
-       {},
-       {},
-       "--no-fail-on",
-       {},
-       {},
-       leaveAlone},
-      {"NoColorMeansNever",
-       leaveAlone,
-       {},
-       {},
-       {},
-       "1",
-       {},
-       [](Config& c) {
-         c.color = ColorMode::never;
-       }},
-      {"EmptyNoColorIsIgnored", leaveAlone, {}, {}, {}, "", {}, leaveAlone},
-      {"NoColorOverridesOptionFiles",
-       leaveAlone,
-       "--color",
-       "--color",
-       {},
-       "yes",
-       {},
-       [](Config& c) {
-         c.color = ColorMode::never;
-       }},
-      {"NoColorOverridesTheStart",
-       [](Config& c) { c.color = ColorMode::always; },
-       {},
-       {},
-       {},
-       "1",
-       {},
-       [](Config& c) {
-         c.color = ColorMode::never;
-       }},
-      {"CommandLineColorOverridesNoColor",
-       leaveAlone,
-       {},
-       {},
-       {},
-       "1",
-       {"--color"},
-       [](Config& c) {
-         c.color = ColorMode::always;
-       }},
-      {"BddOptionsColorOverridesNoColor",
-       leaveAlone,
-       {},
-       {},
-       "--color",
-       "1",
-       {},
-       [](Config& c) {
-         c.color = ColorMode::always;
-       }},
-      {"NoColorOptionWithoutTheVariable",
-       leaveAlone,
-       "--color",
-       {},
-       {},
-       {},
-       {"--no-color"},
-       [](Config& c) {
-         c.color = ColorMode::never;
-       }},
-      {"SeedImpliesRandomize",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--seed", "42"},
-       [](Config& c) {
-         c.seed = 42;
-         c.randomize = true;
-       }},
-      {"SeedWithExplicitNoRandomizeInTheSameSource",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--no-randomize", "--seed", "42"},
-       [](Config& c) {
-         c.seed = 42;
-       }},
-      {"SeedOverridesAnEarlierSourcesNoRandomize",
-       leaveAlone,
-       "--no-randomize",
-       {},
-       {},
-       {},
-       {"--seed=7"},
-       [](Config& c) {
-         c.seed = 7;
-         c.randomize = true;
-       }},
-      {"LaterNoRandomizeKeepsTheSeed",
-       leaveAlone,
-       "--seed 5",
-       {},
-       {},
-       {},
-       {"--no-randomize"},
-       [](Config& c) {
-         c.seed = 5;
-       }},
-      {"SeedTakesTheWholeUnsignedRange",
-       leaveAlone,
-       "--seed 0",
-       {},
-       {},
-       {},
-       {"--seed", "18446744073709551615"},
-       [](Config& c) {
-         c.seed = std::numeric_limits<std::uint64_t>::max();
-         c.randomize = true;
-       }},
-      {"JobsBounds",
-       leaveAlone,
-       "--jobs 1",
-       {},
-       {},
-       {},
-       {"-j", "1024"},
-       [](Config& c) {
-         c.jobs = 1024;
-       }},
-      {"FailureReportLaterWins",
-       leaveAlone,
-       "--failure-report /home.rec",
-       {},
-       {},
-       {},
-       {"--failure-report", "/line.rec"},
-       [](Config& c) {
-         c.failureReport = "/line.rec";
-       }},
-      {"RerunWithTheReportFromAnotherSource",
-       leaveAlone,
-       "--failure-report /r",
-       {},
-       {},
-       {},
-       {"--rerun"},
-       [](Config& c) {
-         c.failureReport = "/r";
-         c.rerun = true;
-       }},
-      {"RerunUndoneLaterNeedsNoReport",
-       leaveAlone,
-       {},
-       {},
-       "--rerun",
-       {},
-       {"--no-rerun"},
-       leaveAlone},
-      {"ValuesMayHoldEqualsSignsAndBlanks",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--match=a=b", "--match", "c d", "--skip=-x"},
-       [](Config& c) {
-         c.match = {"a=b", "c d"};
-         c.skip = {"-x"};
-       }},
-      {"AnEmptyValueAfterEqualsIsEmpty",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--match=", "--fail-fast"},
-       [](Config& c) {
-         c.match = {""};
-         c.failFast = true;
-       }},
-      {"AValueMayLookLikeAnOption",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--match", "--fail-fast"},
-       [](Config& c) {
-         c.match = {"--fail-fast"};
-       }},
-      {"DoubleDashAloneIsHarmless",
-       leaveAlone,
-       {},
-       {},
-       {},
-       {},
-       {"--fail-fast", "--"},
-       [](Config& c) {
-         c.failFast = true;
-       }},
-      {"FieldsNoSourceTouchesStayAsHandedIn",
-       [](Config& c) {
-         c.seed = 9;
-         c.failureReport = "/start.rec";
-         c.failOnPending = true;
-       },
-       {},
-       {},
-       {},
-       {},
-       {"--jobs", "2"},
-       [](Config& c) {
-         c.seed = 9;
-         c.failureReport = "/start.rec";
-         c.failOnPending = true;
-         c.jobs = 2;
-       }},
+      {.name = "NothingAnywhereGivesTheStart"},
+      {
+          .name = "StartIsKept",
+          .start = [](Config& c) { c.jobs = 2; },
+          .expected = [](Config& c) { c.jobs = 2; },
+      },
+      {
+          .name = "HomeFileOverStart",
+          .start = [](Config& c) { c.jobs = 2; },
+          .homeFile = "--jobs 3",
+          .expected = [](Config& c) { c.jobs = 3; },
+      },
+      {
+          .name = "WorkFileOverHomeFile",
+          .homeFile = "--jobs 3",
+          .workFile = "--jobs 4",
+          .expected = [](Config& c) { c.jobs = 4; },
+      },
+      {
+          .name = "EnvironmentOverWorkFile",
+          .homeFile = "--jobs 3",
+          .workFile = "--jobs 4",
+          .bddOptions = "--jobs 5",
+          .expected = [](Config& c) { c.jobs = 5; },
+      },
+      {
+          .name = "CommandLineOverEnvironment",
+          .homeFile = "--jobs 3",
+          .workFile = "--jobs 4",
+          .bddOptions = "--jobs 5",
+          .arguments = {"--jobs", "6"},
+          .expected = [](Config& c) { c.jobs = 6; },
+      },
+      {
+          .name = "EarlierSourceKeptWhereLaterOnesAreSilent",
+          .homeFile = "--jobs 3",
+          .workFile = "--fail-fast",
+          .arguments = {"--randomize"},
+          .expected =
+              [](Config& c) {
+                c.jobs = 3;
+                c.failFast = true;
+                c.randomize = true;
+              },
+      },
+      {
+          .name = "RepeatedSingleValuedOptionLastOneWins",
+          .homeFile = "--jobs 2 --jobs 7",
+          .arguments = {"-j", "8", "--jobs=9", "-j3"},
+          .expected = [](Config& c) { c.jobs = 3; },
+      },
+      {
+          .name = "MatchAccumulatesInSourceOrder",
+          .start = [](Config& c) { c.match = {"start"}; },
+          .homeFile = "-m home",
+          .workFile = "--match work",
+          .bddOptions = "--match=env",
+          .arguments = {"-m", "line", "-mcluster"},
+          .expected =
+              [](Config& c) { c.match = {"start", "home", "work", "env", "line", "cluster"}; },
+      },
+      {
+          .name = "SkipAccumulatesInSourceOrder",
+          .start = [](Config& c) { c.skip = {"start"}; },
+          .homeFile = "--skip home",
+          .bddOptions = "--skip env",
+          .arguments = {"--skip", "line", "--skip=again"},
+          .expected =
+              [](Config& c) {
+                c.skip = {"start", "home", "env", "line", "again"};
+              },
+      },
+      {
+          .name = "LaterNegationUndoesEarlierFlag",
+          .homeFile = "--fail-fast --rerun --failure-report /r",
+          .bddOptions = "--randomize",
+          .arguments = {"--no-fail-fast", "--no-randomize", "--no-rerun"},
+          .expected = [](Config& c) { c.failureReport = "/r"; },
+      },
+      {
+          .name = "NegationUndoesTheStart",
+          .start =
+              [](Config& c) {
+                c.failFast = true;
+                c.randomize = true;
+              },
+          .workFile = "--no-fail-fast",
+          .bddOptions = "--no-randomize",
+      },
+      {
+          .name = "LaterFlagUndoesEarlierNegation",
+          .homeFile = "--no-fail-fast",
+          .workFile = "--no-randomize",
+          .arguments = {"--fail-fast", "--randomize"},
+          .expected =
+              [](Config& c) {
+                c.failFast = true;
+                c.randomize = true;
+              },
+      },
+      {
+          .name = "LastOfFlagAndNegationWinsWithinOneSource",
+          .arguments = {"--fail-fast", "--no-fail-fast", "--no-randomize", "--randomize"},
+          .expected = [](Config& c) { c.randomize = true; },
+      },
+      {
+          .name = "FailOnAccumulatesAcrossSources",
+          .homeFile = "--fail-on empty",
+          .arguments = {"--fail-on", "pending,focused"},
+          .expected =
+              [](Config& c) {
+                c.failOnEmpty = true;
+                c.failOnFocused = true;
+                c.failOnPending = true;
+              },
+      },
+      {
+          .name = "NoFailOnDropsEarlierSources",
+          .homeFile = "--fail-on empty,focused",
+          .arguments = {"--no-fail-on", "--fail-on=pending"},
+          .expected = [](Config& c) { c.failOnPending = true; },
+      },
+      {
+          .name = "NoFailOnDropsWhatCameBeforeItInItsSource",
+          .arguments = {"--fail-on", "pending", "--no-fail-on", "--fail-on", "empty"},
+          .expected = [](Config& c) { c.failOnEmpty = true; },
+      },
+      {
+          .name = "NoFailOnDropsTheStart",
+          .start =
+              [](Config& c) {
+                c.failOnFocused = true;
+                c.failOnEmpty = true;
+              },
+          .bddOptions = "--no-fail-on",
+      },
+      {
+          .name = "NoColorMeansNever",
+          .noColor = "1",
+          .expected = [](Config& c) { c.color = ColorMode::never; },
+      },
+      {
+          .name = "EmptyNoColorIsIgnored",
+          .noColor = "",
+      },
+      {
+          .name = "NoColorOverridesOptionFiles",
+          .homeFile = "--color",
+          .workFile = "--color",
+          .noColor = "yes",
+          .expected = [](Config& c) { c.color = ColorMode::never; },
+      },
+      {
+          .name = "NoColorOverridesTheStart",
+          .start = [](Config& c) { c.color = ColorMode::always; },
+          .noColor = "1",
+          .expected = [](Config& c) { c.color = ColorMode::never; },
+      },
+      {
+          .name = "CommandLineColorOverridesNoColor",
+          .noColor = "1",
+          .arguments = {"--color"},
+          .expected = [](Config& c) { c.color = ColorMode::always; },
+      },
+      {
+          .name = "BddOptionsColorOverridesNoColor",
+          .bddOptions = "--color",
+          .noColor = "1",
+          .expected = [](Config& c) { c.color = ColorMode::always; },
+      },
+      {
+          .name = "NoColorOptionWithoutTheVariable",
+          .homeFile = "--color",
+          .arguments = {"--no-color"},
+          .expected = [](Config& c) { c.color = ColorMode::never; },
+      },
+      {
+          .name = "SeedImpliesRandomize",
+          .arguments = {"--seed", "42"},
+          .expected =
+              [](Config& c) {
+                c.seed = 42;
+                c.randomize = true;
+              },
+      },
+      {
+          .name = "SeedWithExplicitNoRandomizeInTheSameSource",
+          .arguments = {"--no-randomize", "--seed", "42"},
+          .expected = [](Config& c) { c.seed = 42; },
+      },
+      {
+          .name = "SeedOverridesAnEarlierSourcesNoRandomize",
+          .homeFile = "--no-randomize",
+          .arguments = {"--seed=7"},
+          .expected =
+              [](Config& c) {
+                c.seed = 7;
+                c.randomize = true;
+              },
+      },
+      {
+          .name = "LaterNoRandomizeKeepsTheSeed",
+          .homeFile = "--seed 5",
+          .arguments = {"--no-randomize"},
+          .expected = [](Config& c) { c.seed = 5; },
+      },
+      {
+          .name = "SeedTakesTheWholeUnsignedRange",
+          .homeFile = "--seed 0",
+          .arguments = {"--seed", "18446744073709551615"},
+          .expected =
+              [](Config& c) {
+                c.seed = std::numeric_limits<std::uint64_t>::max();
+                c.randomize = true;
+              },
+      },
+      {
+          .name = "JobsBounds",
+          .homeFile = "--jobs 1",
+          .arguments = {"-j", "1024"},
+          .expected = [](Config& c) { c.jobs = 1024; },
+      },
+      {
+          .name = "FailureReportLaterWins",
+          .homeFile = "--failure-report /home.rec",
+          .arguments = {"--failure-report", "/line.rec"},
+          .expected = [](Config& c) { c.failureReport = "/line.rec"; },
+      },
+      {
+          .name = "RerunWithTheReportFromAnotherSource",
+          .homeFile = "--failure-report /r",
+          .arguments = {"--rerun"},
+          .expected =
+              [](Config& c) {
+                c.failureReport = "/r";
+                c.rerun = true;
+              },
+      },
+      {
+          .name = "RerunUndoneLaterNeedsNoReport",
+          .bddOptions = "--rerun",
+          .arguments = {"--no-rerun"},
+      },
+      {
+          .name = "ValuesMayHoldEqualsSignsAndBlanks",
+          .arguments = {"--match=a=b", "--match", "c d", "--skip=-x"},
+          .expected =
+              [](Config& c) {
+                c.match = {"a=b", "c d"};
+                c.skip = {"-x"};
+              },
+      },
+      {
+          .name = "AnEmptyValueAfterEqualsIsEmpty",
+          .arguments = {"--match=", "--fail-fast"},
+          .expected =
+              [](Config& c) {
+                c.match = {""};
+                c.failFast = true;
+              },
+      },
+      {
+          .name = "AValueMayLookLikeAnOption",
+          .arguments = {"--match", "--fail-fast"},
+          .expected = [](Config& c) { c.match = {"--fail-fast"}; },
+      },
+      {
+          .name = "DoubleDashAloneIsHarmless",
+          .arguments = {"--fail-fast", "--"},
+          .expected = [](Config& c) { c.failFast = true; },
+      },
+      {
+          .name = "FieldsNoSourceTouchesStayAsHandedIn",
+          .start =
+              [](Config& c) {
+                c.seed = 9;
+                c.failureReport = "/start.rec";
+                c.failOnPending = true;
+              },
+          .arguments = {"--jobs", "2"},
+          .expected =
+              [](Config& c) {
+                c.seed = 9;
+                c.failureReport = "/start.rec";
+                c.failOnPending = true;
+                c.jobs = 2;
+              },
+      },
   };
 }
 
