@@ -124,9 +124,7 @@ TEST_P(DeepTerm, DestructionGivesBackEveryBlock) {
 INSTANTIATE_TEST_SUITE_P(EachNesting, DeepTerm,
                          ::testing::Values(Nesting::throughBodies, Nesting::throughArguments,
                                            Nesting::throughFunctions),
-                         [](const ::testing::TestParamInfo<Nesting>& parameter) {
-                           return std::string{test::nestingName(parameter.param)};
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Nesting that alternates between the function of an application and the body of an
 // abstraction: (λx. (λx. ( ... x) a) a) a.
