@@ -135,11 +135,11 @@ TEST(ReportTest, ReportsOfRunsWithoutFailures) {
   }
 }
 
-TEST(ReportTest, ColourOnlyWhenAskedForOrOnATerminal) {
+TEST(ReportTest, ColorOnlyWhenAskedForOrOnATerminal) {
   struct Case {
     ColorMode mode;
     bool terminal;
-    bool coloured;
+    bool colored;
   };
   const std::vector<Case> cases{
       {ColorMode::automatic, false, false}, {ColorMode::automatic, true, true},
@@ -154,7 +154,7 @@ TEST(ReportTest, ColourOnlyWhenAskedForOrOnATerminal) {
     Config start;
     start.color = c.mode;
     const std::string report = Harness().run(trees, RunOptions{start, {}, c.terminal}).out;
-    if (c.coloured) {
+    if (c.colored) {
       EXPECT_THAT(report, HasSubstr("passes \x1b[32m[passed]\x1b[0m\n"));
       EXPECT_THAT(report, HasSubstr("fails \x1b[31m[FAILED 1]\x1b[0m\n"));
       EXPECT_THAT(report, HasSubstr("\x1b[31m2 items, 1 failure\x1b[0m\n"));
@@ -164,7 +164,7 @@ TEST(ReportTest, ColourOnlyWhenAskedForOrOnATerminal) {
   }
 }
 
-TEST(ReportTest, NoColorInTheEnvironmentTurnsAutomaticColourOff) {
+TEST(ReportTest, NoColorInTheEnvironmentTurnsAutomaticColorOff) {
   const ScratchFolder folder;
   StringSink out;
   StringSink err;

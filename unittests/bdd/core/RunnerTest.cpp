@@ -536,19 +536,19 @@ TEST(RunnerTest, AReportThatFailsMidRunStillLetsTheRunWriteItsRecord) {
   }
 }
 
-TEST(RunnerTest, AutomaticColourIsOnlyForATerminalThatIsNotDumb) {
+TEST(RunnerTest, AutomaticColorIsOnlyForATerminalThatIsNotDumb) {
   struct Case {
     const char* name;
     bool terminal;
     std::optional<std::string> term;
     std::vector<std::string> arguments;
-    bool coloured;
+    bool colored;
   };
   const std::vector<Case> cases{
       {"a terminal", true, "xterm-256color", {}, true},
       {"a terminal without TERM", true, std::nullopt, {}, true},
       {"a dumb terminal", true, "dumb", {}, false},
-      {"a dumb terminal asked for colour", true, "dumb", {"--color"}, true},
+      {"a dumb terminal asked for color", true, "dumb", {"--color"}, true},
       {"no terminal", false, "xterm", {}, false},
   };
   for (const Case& c : cases) {
@@ -565,7 +565,7 @@ TEST(RunnerTest, AutomaticColourIsOnlyForATerminalThatIsNotDumb) {
                                                         .outIsTerminal = c.terminal},
                                                        out, err);
     runSpec(defaultConfig(), specOf({it("passes", [] {})}), process);
-    if (c.coloured)
+    if (c.colored)
       EXPECT_THAT(out.text(), HasSubstr("\x1b["));
     else
       EXPECT_THAT(out.text(), Not(HasSubstr("\x1b[")));
