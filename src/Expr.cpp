@@ -1,77 +1,120 @@
 #include "Expr.hpp"
 
-#include <vector>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <variant>
 
 #include "Overloaded.hpp"
 
 namespace vesk {
+namespace {
 
-Expr::Expr(Variable variable) : node_(std::make_shared<const Node>(std::move(variable))) {}
+// The release in progress on this thread (the loop and its list are described in Expr.hpp).
+// Per-thread on purpose: it is the state of a call on this thread's stack, and no other thread
+// ever sees it. Trivially destructible, so it stays usable while the thread ends.
+struct ReleaseInProgress {
+  void* dying = nullptr;   // the node the library has just told us to destroy, until its storage
+                           // comes back
+  void* toDrop = nullptr;  // the newest dead node with child handles still to drop
+  bool draining = false;   // the loop runs further up this thread's stack
+};
 
-Expr::Expr(Abstraction abstraction) : node_(std::make_shared<const Node>(std::move(abstraction))) {}
+constinit thread_local ReleaseInProgress releaseInProgress;
 
-Expr::Expr(Application application) : node_(std::make_shared<const Node>(std::move(application))) {}
+}  // namespace
 
-Expr& Expr::operator=(const Expr& other) noexcept {
-  std::shared_ptr<const Node> previous = std::exchange(node_, other.node_);
-  release(std::move(previous));
-  return *this;
-}
+// Nodes are made with std::allocate_shared and this allocator, which is told of both steps of
+// a node's end: destroy() first, then deallocate() of the storage that held it. It puts off the
+// node's destruction until the storage comes back, and then reuses that storage to carry the
+// node's child handles on the list of handles still to drop.
+class Expr::Lifetime {
+ public:
+  template <typename T>
+  struct Allocator {
+    using value_type = T;
 
-Expr& Expr::operator=(Expr&& other) noexcept {
-  std::shared_ptr<const Node> previous = std::exchange(node_, std::move(other.node_));
-  release(std::move(previous));
-  return *this;
-}
+    Allocator() noexcept = default;
+    template <typename U>
+    Allocator(const Allocator<U>& /*other*/) noexcept {}
 
-Expr::~Expr() {
-  release(std::move(node_));
-}
+    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
 
-// Letting shared_ptr free a node that was the last holder of its children would run the
-// children's destructors from inside the node's, one call frame per level: a chain ten million
-// deep would overflow the stack. Instead, while the last reference to a node is in hand, the
-// handles of its children that nothing else holds are copied onto a work list; the node's own
-// destruction then only drops a count on each child, and the children are freed in turn by the
-// loop.
-//
-// The children are copied, not moved out: moving would write into a node that another thread
-// may have been reading until it dropped its reference an instant ago, and use_count() gives no
-// ordering guarantee to make that write safe. Copying only reads, and the counts themselves are
-// atomic. use_count() is used only to decide whether walking on pays off; if another thread
-// releases a child at the same moment, that child is simply freed by whichever side drops it
-// last, and correctness never depends on the count being current.
-void Expr::release(std::shared_ptr<const Node> node) noexcept {
-  if (!node || node.use_count() != 1 || std::holds_alternative<Variable>(node->alternative)) {
-    return;  // shared, or a lone variable: dropping `node` frees at most one node
-  }
-  std::vector<std::shared_ptr<const Node>> unreferenced;
-  unreferenced.push_back(std::move(node));
-  // A variable child is left to the node's own destruction: it holds no term, so freeing it
-  // there goes one level down and no further.
-  const auto keepIfLastHolder = [&unreferenced](const Expr& child) {
-    if (child.node_.use_count() == 1 && !std::holds_alternative<Variable>(child.alternative())) {
-      unreferenced.push_back(child.node_);
+    void destroy(Node* node) noexcept { releaseInProgress.dying = node; }
+
+    void deallocate(T* storage, std::size_t /*count*/) noexcept {
+      static_assert(sizeof(T) >= sizeof(Dead) && alignof(T) >= alignof(Dead),
+                    "a node's storage must be able to carry its child handles");
+      storageReturned(storage);
     }
+
+    friend bool operator==(const Allocator&, const Allocator&) noexcept { return true; }
   };
-  while (!unreferenced.empty()) {
-    std::shared_ptr<const Node> current = std::move(unreferenced.back());
-    unreferenced.pop_back();
-    if (current.use_count() != 1) {
-      continue;  // shared after all: dropping it only drops a count
-    }
-    std::visit(
-        detail::Overloaded{
-            [](const Variable&) {},
-            [&](const Abstraction& abstraction) { keepIfLastHolder(abstraction.pair.second); },
-            [&](const Application& application) {
-              keepIfLastHolder(application.pair.first);
-              keepIfLastHolder(application.pair.second);
-            },
-        },
-        current->alternative);
-    // `current` is freed here; its children are either on the work list or held elsewhere.
+
+ private:
+  // What a dead node's storage carries: its child handles (the second one is empty for an
+  // abstraction), and the next dead node on the list.
+  struct Dead {
+    Dead* next;
+    std::shared_ptr<const Node> first;
+    std::shared_ptr<const Node> second;
+  };
+
+  static void storageReturned(void* storage) noexcept;
+};
+
+void Expr::Lifetime::storageReturned(void* storage) noexcept {
+  ReleaseInProgress& release = releaseInProgress;
+  auto* node = static_cast<Node*>(std::exchange(release.dying, nullptr));
+  if (node == nullptr) {
+    ::operator delete(storage);  // storage in which no node was ever built
+    return;
   }
+  std::shared_ptr<const Node> first;
+  std::shared_ptr<const Node> second;
+  std::visit(
+      detail::Overloaded{
+          [](const Variable&) {},
+          [&](Abstraction& abstraction) { first = std::move(abstraction.pair.second.node_); },
+          [&](Application& application) {
+            first = std::move(application.pair.first.node_);
+            second = std::move(application.pair.second.node_);
+          },
+      },
+      node->alternative);
+  node->~Node();  // frees its names; its child handles are empty now
+  if (!first) {
+    ::operator delete(storage);  // a variable: nothing more to free
+    return;
+  }
+  release.toDrop =
+      ::new (storage) Dead{static_cast<Dead*>(release.toDrop), std::move(first), std::move(second)};
+  if (release.draining) {
+    return;  // the loop further up takes it
+  }
+  release.draining = true;
+  while (release.toDrop != nullptr) {
+    auto* dead = static_cast<Dead*>(release.toDrop);
+    release.toDrop = dead->next;
+    first = std::move(dead->first);
+    second = std::move(dead->second);
+    dead->~Dead();
+    ::operator delete(dead);
+    // A child that dies now comes back here, one call level down: its storage joins the list.
+    first.reset();
+    second.reset();
+  }
+  release.draining = false;
 }
+
+Expr::Expr(Variable variable)
+    : node_(std::allocate_shared<Node>(Lifetime::Allocator<Node>{}, std::move(variable))) {}
+
+Expr::Expr(Abstraction abstraction)
+    : node_(std::allocate_shared<Node>(Lifetime::Allocator<Node>{}, std::move(abstraction))) {}
+
+Expr::Expr(Application application)
+    : node_(std::allocate_shared<Node>(Lifetime::Allocator<Node>{}, std::move(application))) {}
 
 }  // namespace vesk

@@ -15,8 +15,38 @@
 // std::visit or std::get_if.
 //
 // Terms may be nested far more deeply than the call stack allows (long chains of bodies or of
-// applications), so no operation on terms recurses once per level: destruction, rendering and
-// equality each walk with an explicit work stack on the heap.
+// applications), so no operation on terms recurses once per level: rendering and equality walk
+// with an explicit work stack on the heap, and freeing goes as described below.
+//
+// Lifetimes. A node lives as long as some Expr holds it; it is freed by whichever thread drops
+// the last holder, and that drop frees, in turn, every part of the term that nothing else holds.
+//
+// - Every move shares like a copy: the source keeps its term. A handle never gives its node
+//   away, so no Expr a program can name is ever without a term, and assignment, self-assignment
+//   included, is the copy-then-drop of std::shared_ptr.
+// - Freeing takes constant stack depth for every shape of term, however deep, and whatever it
+//   shares: the same sub-term in both places of an application, a sub-term that is both a body
+//   and an argument, a sub-term held by many levels. When a node's last holder goes, its
+//   children are not dropped from inside its destruction (one call frame per level). The node's
+//   child handles are moved out of it and put on a list of handles still to drop, and a loop
+//   drops them one at a time; a child that dies in that loop hands its own children to the same
+//   list and returns, so destructions never nest more than one level deep. What is put on the
+//   list is the handles themselves, never a judgement of who else holds a child: a child held
+//   twice by the dying node is simply on the list twice, and the second drop frees it.
+// - Freeing allocates nothing, so it cannot fail when memory is exhausted: the list is threaded
+//   through the storage of the dead nodes, each of which carries its own children's handles
+//   until the loop takes them up and gives that storage back.
+// - Why this is free of data races with no lock: the decision that a node is dead is the atomic
+//   decrement of its std::shared_ptr count, which orders every earlier use of the node, on any
+//   thread, before its destruction. From then on the dying node is reachable from this thread
+//   alone, so moving its child handles out of it writes into memory that nobody else can read;
+//   no decision rests on use_count(), which orders nothing. A handle on the list owns one count
+//   of its child like any other holder; if other threads hold the child too, whichever drops
+//   the last count frees it, on its own thread. The list of a release in progress is
+//   per-thread state (a thread_local head, not shared between threads): a node that dies while
+//   its thread is already running the loop joins that thread's list.
+// - Nothing ever makes a std::weak_ptr to a node, so the library gives a node's storage back in
+//   the very call that destroyed it; the node allocator (Expr.cpp) relies on that to reuse it.
 
 #include <memory>
 #include <utility>
@@ -38,25 +68,26 @@ class Expr {
   Expr(Abstraction abstraction);
   Expr(Application application);
 
+  // Moving shares like copying (see above); assignment rebinds the handle, and the term it held
+  // before is released like a destroyed one.
   Expr(const Expr&) noexcept = default;
-  Expr(Expr&&) noexcept = default;
-  // Assignment rebinds the handle; the term it held before is released like a destroyed one.
-  Expr& operator=(const Expr& other) noexcept;
-  Expr& operator=(Expr&& other) noexcept;
-  ~Expr();
+  Expr(Expr&& other) noexcept : node_(other.node_) {}
+  Expr& operator=(const Expr&) noexcept = default;
+  Expr& operator=(Expr&& other) noexcept {
+    node_ = other.node_;
+    return *this;
+  }
+  ~Expr() = default;
 
-  // Which alternative the term holds, with its field. A moved-from Expr holds none: it may only
-  // be assigned to or destroyed.
+  // Which alternative the term holds, with its field.
   const Alternative& alternative() const noexcept;
 
  private:
   struct Node;
+  // How nodes are made and freed (Expr.cpp).
+  class Lifetime;
 
-  // Drops one reference to `node`; when it was the last, frees the whole part of the term that
-  // nothing else holds, in a loop.
-  static void release(std::shared_ptr<const Node> node) noexcept;
-
-  std::shared_ptr<const Node> node_;
+  std::shared_ptr<const Node> node_;  // never null
 };
 
 struct Variable {

@@ -33,7 +33,7 @@ Expr sharedTerm() {
 }
 
 TEST(Concurrency, ThreadsCopyReadAndReleaseOneTermAtOnce) {
-  const auto before = test::liveAllocations();
+  const auto before = testsupport::liveAllocations();
   {
     const Expr term = sharedTerm();
     const std::string expected = show(term);
@@ -60,11 +60,11 @@ TEST(Concurrency, ThreadsCopyReadAndReleaseOneTermAtOnce) {
     }
     EXPECT_TRUE(show(term) == expected);
   }
-  EXPECT_EQ(test::liveAllocations(), before);
+  EXPECT_EQ(testsupport::liveAllocations(), before);
 }
 
 TEST(Concurrency, WhicheverThreadDropsTheLastHolderFreesTheTerm) {
-  const auto before = test::liveAllocations();
+  const auto before = testsupport::liveAllocations();
   for (int trial = 0; trial < 20; ++trial) {
     std::optional<Expr> original{sharedTerm()};
     const std::string expected = show(*original);
@@ -89,7 +89,39 @@ TEST(Concurrency, WhicheverThreadDropsTheLastHolderFreesTheTerm) {
       EXPECT_TRUE(ok);
     }
   }
-  EXPECT_EQ(test::liveAllocations(), before);
+  EXPECT_EQ(testsupport::liveAllocations(), before);
+}
+
+// A deep term that holds each level twice (t = t t): every thread reads it and drops its
+// holder at once, and whichever drops the last one frees the whole term, in a loop.
+TEST(Concurrency, ThreadsReadAndDropATermThatSharesItsPartsAtOnce) {
+  const auto before = testsupport::liveAllocations();
+  for (int trial = 0; trial < 4; ++trial) {
+    std::optional<Expr> original{var("x")};
+    for (int level = 0; level < 100'000; ++level) {
+      original = app(*original, *original);
+    }
+    std::vector<std::optional<Expr>> holders(threadCount, *original);
+    std::vector<char> agreed(threadCount, 0);  // not vector<bool>: one byte per thread
+    std::vector<std::thread> threads;
+    for (int index = 0; index < threadCount; ++index) {
+      threads.emplace_back([&, index] {
+        const auto slot = static_cast<std::size_t>(index);
+        std::optional<Expr> inner{std::get<Application>(holders[slot]->alternative()).pair.second};
+        holders[slot].reset();
+        agreed[slot] = std::holds_alternative<Application>(inner->alternative());
+        inner.reset();  // the main thread may have dropped the original already
+      });
+    }
+    original.reset();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    for (const char ok : agreed) {
+      EXPECT_TRUE(ok);
+    }
+  }
+  EXPECT_EQ(testsupport::liveAllocations(), before);
 }
 
 }  // namespace

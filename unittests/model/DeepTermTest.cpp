@@ -113,12 +113,12 @@ TEST_P(DeepTerm, CopiesShareAndOutliveTheOriginal) {
 }
 
 TEST_P(DeepTerm, DestructionGivesBackEveryBlock) {
-  const auto before = test::liveAllocations();
+  const auto before = testsupport::liveAllocations();
   {
     const Expr term = deepTerm(GetParam(), "x");
-    EXPECT_GT(test::liveAllocations() - before, static_cast<std::ptrdiff_t>(depth));
+    EXPECT_GT(testsupport::liveAllocations() - before, static_cast<std::ptrdiff_t>(depth));
   }
-  EXPECT_EQ(test::liveAllocations(), before);
+  EXPECT_EQ(testsupport::liveAllocations(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachNesting, DeepTerm,
@@ -148,7 +148,7 @@ TEST(DeepTerm, AlternatingNestingIsWalkedOnTheHeapToo) {
 // A term in which one deep sub-term is shared: freeing the outer terms one by one must free the
 // shared part exactly once, when its last holder goes.
 TEST(DeepTerm, SharedDeepSubTermIsFreedWithItsLastHolder) {
-  const auto before = test::liveAllocations();
+  const auto before = testsupport::liveAllocations();
   {
     std::vector<Expr> holders;
     {
@@ -160,7 +160,7 @@ TEST(DeepTerm, SharedDeepSubTermIsFreedWithItsLastHolder) {
     holders.erase(holders.begin(), holders.begin() + 3);
     EXPECT_TRUE(show(holders.front()) == "f " + repeated("λx. ", depth) + "x");
   }
-  EXPECT_EQ(test::liveAllocations(), before);
+  EXPECT_EQ(testsupport::liveAllocations(), before);
 }
 
 }  // namespace

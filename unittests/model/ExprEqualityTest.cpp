@@ -84,9 +84,9 @@ TEST(ExprEquality, ATermEqualsItself) {
 TEST(ExprEquality, ComparesChainsThroughBodiesWithoutAllocating) {
   const Expr left = test::nestThroughBodies(1000, var("x"));
   const Expr right = test::nestThroughBodies(1000, var("x"));
-  const auto before = test::allocationsOnThisThread();
+  const auto before = testsupport::allocationsOnThisThread();
   const bool equal = left == right;
-  EXPECT_EQ(test::allocationsOnThisThread() - before, 0U);
+  EXPECT_EQ(testsupport::allocationsOnThisThread() - before, 0U);
   EXPECT_TRUE(equal);
 }
 
@@ -96,9 +96,9 @@ TEST(ExprEquality, ComparesChainsThroughArgumentsInConstantSpace) {
   const auto allocationsToCompare = [](std::size_t depth) {
     const Expr left = test::nestThroughArguments(depth, var("x"));
     const Expr right = test::nestThroughArguments(depth, var("x"));
-    const auto before = test::allocationsOnThisThread();
+    const auto before = testsupport::allocationsOnThisThread();
     EXPECT_TRUE(left == right);
-    return test::allocationsOnThisThread() - before;
+    return testsupport::allocationsOnThisThread() - before;
   };
   EXPECT_EQ(allocationsToCompare(10), allocationsToCompare(100000));
 }

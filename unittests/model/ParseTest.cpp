@@ -53,12 +53,12 @@ TEST(Parse, HandsOutOneSharedErrorText) {
 TEST(Parse, AllocatesNothing) {
   (void)parse("");  // the shared result exists from the first call on
   std::size_t answered = 0;
-  const auto before = test::allocationsOnThisThread();
+  const auto before = testsupport::allocationsOnThisThread();
   for (int call = 0; call < 1000; ++call) {
     const ParseResult result = parse("λx. x");
     answered += errorTextOf(result).size();
   }
-  EXPECT_EQ(test::allocationsOnThisThread() - before, 0U);
+  EXPECT_EQ(testsupport::allocationsOnThisThread() - before, 0U);
   EXPECT_EQ(answered, 1000U * 13U);
 }
 

@@ -6,6 +6,7 @@
 
 namespace {
 thread_local std::size_t allocationCount = 0;
+thread_local bool refusing = false;
 std::atomic<std::ptrdiff_t> liveCount{0};
 
 void release(void* memory) noexcept {
@@ -16,17 +17,27 @@ void release(void* memory) noexcept {
 }
 }  // namespace
 
-namespace vesk::test {
+namespace testsupport {
 std::size_t allocationsOnThisThread() noexcept {
   return allocationCount;
 }
 std::ptrdiff_t liveAllocations() noexcept {
   return liveCount.load(std::memory_order_relaxed);
 }
-}  // namespace vesk::test
+
+RefusedAllocations::RefusedAllocations() noexcept : previous_(refusing) {
+  refusing = true;
+}
+RefusedAllocations::~RefusedAllocations() {
+  refusing = previous_;
+}
+}  // namespace testsupport
 
 // The replaceable forms that the other forms of new and delete fall back on.
 void* operator new(std::size_t size) {
+  if (refusing) {
+    throw std::bad_alloc{};
+  }
   void* memory = std::malloc(size == 0 ? 1 : size);
   if (memory == nullptr) {
     throw std::bad_alloc{};
