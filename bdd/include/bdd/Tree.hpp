@@ -4,7 +4,27 @@
 //
 // Both are immutable, so treat them as values: a copy is a handle on the same shared node or
 // list, and a group holds the very Forest it was built from. Trees may be arbitrarily deep;
-// everything that walks or destroys them uses an explicit work list, never recursion.
+// everything that walks them uses an explicit work list, never recursion.
+//
+// Lifetimes. A node or list lives as long as something holds it; whichever thread drops the last
+// holder frees it, and with it every part of the tree that nothing else holds.
+//
+// - A Tree is never empty: moving one shares like a copy, and the source keeps its node. (A
+//   Forest that is moved from, or built empty, is the empty forest.)
+// - Freeing takes constant stack depth however deep the tree and whatever it shares (one tree
+//   twice in a list, one list in several groups). A list whose last holder goes is not destroyed
+//   with its trees in it, one call frame per level: its vector of trees is moved into the list's
+//   own storage, which joins this thread's list of dead lists, and a loop takes them up one at a
+//   time and drops their trees in order. A node freed by that loop drops its list of children,
+//   which, if that was its last holder, joins the same list of dead lists and returns. Nothing
+//   is allocated on the way, so freeing cannot fail when memory is exhausted.
+// - No lock, and no data race: a list is taken apart only once the atomic decrement of its
+//   std::shared_ptr count has reached zero, which orders every earlier read of it, on any thread,
+//   before that; no decision rests on use_count(), which orders nothing. The list of dead lists
+//   belongs to the call running on this thread's stack (a thread_local head), and no other
+//   thread ever sees it. Nothing ever makes a std::weak_ptr to a list, so the library gives a
+//   list's storage back in the very call that destroyed it, which the list allocator
+//   (Tree.cpp) relies on to reuse that storage.
 
 #include <bdd/Item.hpp>
 #include <cstddef>
@@ -35,7 +55,7 @@ class Tree {
   Tree& operator=(Tree&& other) noexcept;
   ~Tree();
 
-  // Exactly one of these is non-null.
+  // Exactly one of these is non-null, on every Tree, moved-from ones included.
   const Group* asGroup() const;
   const Item* asItem() const;
 
@@ -65,7 +85,7 @@ class Forest {
 
  private:
   friend struct detail::TreeNode;
-  // Built non-const so that the last owner may take it apart (see ~TreeNode).
+  // Null for the empty forest; made by the list allocator of Tree.cpp, which frees it.
   std::shared_ptr<const std::vector<Tree>> trees_;
 };
 
