@@ -3,8 +3,8 @@
 //
 // An Expr is immutable, so treat it as a value type: it is a small handle over one shared node,
 // copying it shares the node (a reference count, no term copied), and nothing ever writes into
-// a node once it is built. Every Expr holds exactly one of three alternatives, each a plain
-// struct with one field:
+// a node while anything holds it (only a dead node is taken apart, see Lifetimes below). Every
+// Expr holds exactly one of three alternatives, each a plain struct with one field:
 //
 //   Variable     { name }                       the variable's name
 //   Abstraction  { pair = (bound name, body) }

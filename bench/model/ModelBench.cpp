@@ -1,12 +1,16 @@
-// Cost per node of the term operations, for four shapes of term from 10^3 to 10^7 nodes, and
-// the output rate of show beside a plain memcpy of the same number of bytes.
+// Cost per node of the term operations, for five shapes of term from 10^3 to 10^7 nodes, and
+// the output rate of show beside a plain memcpy of the same number of bytes. The shared shape,
+// t = t t level after level, renders to text exponential in its depth: it is built and
+// destroyed at 10^3 to 10^7 levels, and rendered only at depths up to 20.
 //
 // Two yardsticks run beside the operations: a plain memcpy of as many bytes as show writes, and
 // a bare walk that visits every node once in rendering order and does nothing else, which is
 // what the memory system alone costs for a term of that shape and size.
 //
 // Each figure is reported as the counter "per_node" (seconds per node, shown with an SI prefix:
-// "12n" is 12 ns). A flat figure across sizes means the operation is linear in the term.
+// "12n" is 12 ns). A flat figure across sizes means the operation is linear in the term. For the
+// shared shape a node is a level when building and destroying, and a place of the rendering
+// (of which there are 2^depth - 1) when rendering.
 
 #include <benchmark/benchmark.h>
 
@@ -111,7 +115,7 @@ void showTerm(benchmark::State& state) {
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  reportPerNode(state, nodes);
+  reportPerNode(state, placeCount(shape, nodes));
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
 }
 
@@ -204,6 +208,10 @@ VESK_MODEL_BENCHMARKS_FOR(Shape::bodies);
 VESK_MODEL_BENCHMARKS_FOR(Shape::functions);
 VESK_MODEL_BENCHMARKS_FOR(Shape::arguments);
 VESK_MODEL_BENCHMARKS_FOR(Shape::balanced);
+VESK_MODEL_BENCHMARK(build, Shape::shared);
+VESK_MODEL_BENCHMARK(destroy, Shape::shared);
+// Depths 5, 10, 15 and 20 (a node more than levels each).
+BENCHMARK_TEMPLATE(showTerm, Shape::shared)->DenseRange(6, 21, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vesk::bench

@@ -45,18 +45,33 @@ Expr balanced(std::size_t leaves) {
   return Application{{balanced(left), balanced(leaves - left)}};
 }
 
+Expr shared(std::size_t applications) {
+  Expr term = leaf();
+  for (std::size_t count = 0; count < applications; ++count) {
+    term = Application{{term, term}};
+  }
+  return term;
+}
+
 }  // namespace
 
 std::size_t builtNodeCount(Shape shape, std::size_t nodes) {
-  if (shape == Shape::bodies || nodes == 0) {
+  if (shape == Shape::bodies || shape == Shape::shared || nodes == 0) {
     return nodes;
   }
   return (nodes - 1) / 2 * 2 + 1;
 }
 
+std::size_t placeCount(Shape shape, std::size_t nodes) {
+  const std::size_t built = builtNodeCount(shape, nodes);
+  return shape == Shape::shared ? (std::size_t{1} << built) - 1 : built;
+}
+
 Expr buildTerm(Shape shape, std::size_t nodes) {
   const std::size_t applications = (builtNodeCount(shape, nodes) - 1) / 2;
   switch (shape) {
+    case Shape::shared:
+      return shared(nodes == 0 ? 0 : nodes - 1);
     case Shape::bodies:
       return bodies(nodes);
     case Shape::functions:

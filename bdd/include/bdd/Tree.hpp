@@ -13,11 +13,12 @@
 //   Forest that is moved from, or built empty, is the empty forest.)
 // - Freeing takes constant stack depth however deep the tree and whatever it shares (one tree
 //   twice in a list, one list in several groups). A list whose last holder goes is not destroyed
-//   with its trees in it, one call frame per level: its vector of trees is moved into the list's
-//   own storage, which joins this thread's list of dead lists, and a loop takes them up one at a
-//   time and drops their trees in order. A node freed by that loop drops its list of children,
-//   which, if that was its last holder, joins the same list of dead lists and returns. Nothing
-//   is allocated on the way, so freeing cannot fail when memory is exhausted.
+//   in place, which would free its trees from inside its destruction, one call frame per level:
+//   its vector of trees is moved into the list's own storage, which joins this thread's list of
+//   dead lists, and a loop takes them up one at a time and drops their trees in order. A node freed
+//   by that loop drops its list of children, which, if that was its last holder, joins the same
+//   list of dead lists and returns. Nothing is allocated on the way, so freeing cannot fail when
+//   memory is exhausted.
 // - No lock, and no data race: a list is taken apart only once the atomic decrement of its
 //   std::shared_ptr count has reached zero, which orders every earlier read of it, on any thread,
 //   before that; no decision rests on use_count(), which orders nothing. The list of dead lists
