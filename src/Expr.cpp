@@ -1,5 +1,6 @@
 #include "Expr.hpp"
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -41,7 +42,10 @@ class Expr::Lifetime {
 
     T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
 
-    void destroy(Node* node) noexcept { releaseInProgress.dying = node; }
+    void destroy(Node* node) noexcept {
+      assert(releaseInProgress.dying == nullptr && "the storage of the node before came back");
+      releaseInProgress.dying = node;
+    }
 
     void deallocate(T* storage, std::size_t /*count*/) noexcept {
       static_assert(sizeof(T) >= sizeof(Dead) && alignof(T) >= alignof(Dead),

@@ -1,4 +1,5 @@
 #include <bdd/Tree.hpp>
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -77,7 +78,10 @@ struct ListAllocator {
 
   T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
 
-  void destroy(TreeList* list) noexcept { releaseInProgress.dying = list; }
+  void destroy(TreeList* list) noexcept {
+    assert(releaseInProgress.dying == nullptr && "the storage of the list before came back");
+    releaseInProgress.dying = list;
+  }
 
   void deallocate(T* storage, std::size_t /*count*/) noexcept {
     static_assert(sizeof(T) >= sizeof(DeadList) && alignof(T) >= alignof(DeadList),
