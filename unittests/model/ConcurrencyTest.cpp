@@ -32,6 +32,24 @@ Expr sharedTerm() {
   return app(app(var("f"), chain), chain);
 }
 
+// Runs `body` on every one of threadCount threads at once, each given its own slot, while the
+// calling thread runs `meanwhile`; then joins them. Yields, slot by slot, whether the body's
+// check held (chars, not vector<bool>: one byte per thread, written by that thread alone).
+template <typename Body, typename Meanwhile>
+std::vector<char> onEveryThreadAtOnce(const Body& body, const Meanwhile& meanwhile) {
+  const auto count = static_cast<std::size_t>(threadCount);
+  std::vector<char> held(count, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t slot = 0; slot < count; ++slot) {
+    threads.emplace_back([&body, &held, slot] { held[slot] = body(slot); });
+  }
+  meanwhile();
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  return held;
+}
+
 TEST(Concurrency, ThreadsCopyReadAndReleaseOneTermAtOnce) {
   const auto before = testsupport::liveAllocations();
   {
@@ -69,22 +87,18 @@ TEST(Concurrency, WhicheverThreadDropsTheLastHolderFreesTheTerm) {
     std::optional<Expr> original{sharedTerm()};
     const std::string expected = show(*original);
     std::vector<std::optional<Expr>> holders(threadCount, *original);
-    std::vector<char> rendered(threadCount, 0);  // not vector<bool>: one byte per thread
     std::barrier allHolding(threadCount + 1);
-    std::vector<std::thread> threads;
-    for (int index = 0; index < threadCount; ++index) {
-      threads.emplace_back([&, index] {
-        const auto slot = static_cast<std::size_t>(index);
-        rendered[slot] = show(*holders[slot]) == expected;
-        allHolding.arrive_and_wait();
-        holders[slot].reset();  // all threads, and the main one, drop their holder together
-      });
-    }
-    allHolding.arrive_and_wait();
-    original.reset();
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
+    const std::vector<char> rendered = onEveryThreadAtOnce(
+        [&](std::size_t slot) {
+          const bool ok = show(*holders[slot]) == expected;
+          allHolding.arrive_and_wait();
+          holders[slot].reset();  // all threads, and the main one, drop their holder together
+          return ok;
+        },
+        [&] {
+          allHolding.arrive_and_wait();
+          original.reset();
+        });
     for (const char ok : rendered) {
       EXPECT_TRUE(ok);
     }
@@ -102,21 +116,16 @@ TEST(Concurrency, ThreadsReadAndDropATermThatSharesItsPartsAtOnce) {
       original = app(*original, *original);
     }
     std::vector<std::optional<Expr>> holders(threadCount, *original);
-    std::vector<char> agreed(threadCount, 0);  // not vector<bool>: one byte per thread
-    std::vector<std::thread> threads;
-    for (int index = 0; index < threadCount; ++index) {
-      threads.emplace_back([&, index] {
-        const auto slot = static_cast<std::size_t>(index);
-        std::optional<Expr> inner{std::get<Application>(holders[slot]->alternative()).pair.second};
-        holders[slot].reset();
-        agreed[slot] = std::holds_alternative<Application>(inner->alternative());
-        inner.reset();  // the main thread may have dropped the original already
-      });
-    }
-    original.reset();
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
+    const std::vector<char> agreed = onEveryThreadAtOnce(
+        [&](std::size_t slot) {
+          std::optional<Expr> inner{
+              std::get<Application>(holders[slot]->alternative()).pair.second};
+          holders[slot].reset();
+          const bool ok = std::holds_alternative<Application>(inner->alternative());
+          inner.reset();  // the main thread may have dropped the original already
+          return ok;
+        },
+        [&] { original.reset(); });
     for (const char ok : agreed) {
       EXPECT_TRUE(ok);
     }

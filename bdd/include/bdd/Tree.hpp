@@ -64,7 +64,6 @@ class Tree {
   bool sharesNodeWith(const Tree& other) const { return node_ == other.node_; }
 
  private:
-  friend struct detail::TreeNode;
   explicit Tree(std::shared_ptr<const detail::TreeNode> node) : node_(std::move(node)) {}
   std::shared_ptr<const detail::TreeNode> node_;
 };
@@ -85,7 +84,6 @@ class Forest {
   bool sharesListWith(const Forest& other) const { return trees_ == other.trees_; }
 
  private:
-  friend struct detail::TreeNode;
   // Null for the empty forest; made by the list allocator of Tree.cpp, which frees it.
   std::shared_ptr<const std::vector<Tree>> trees_;
 };
@@ -98,7 +96,6 @@ class Group {
   const Forest& children() const { return children_; }
 
  private:
-  friend struct detail::TreeNode;
   std::string label_;
   Forest children_;
 };
