@@ -101,13 +101,13 @@ void Expr::Lifetime::storageReturned(void* storage) noexcept {
   while (release.toDrop != nullptr) {
     auto* dead = static_cast<Dead*>(release.toDrop);
     release.toDrop = dead->next;
-    first = std::move(dead->first);
-    second = std::move(dead->second);
+    // A child that dies now comes back here, one call level down: its storage joins the list.
+    // The children go before the storage that carried them, so that blocks are given back in
+    // the order in which destroying each node in place would give them back.
+    dead->first.reset();
+    dead->second.reset();
     dead->~Dead();
     ::operator delete(dead);
-    // A child that dies now comes back here, one call level down: its storage joins the list.
-    first.reset();
-    second.reset();
   }
   release.draining = false;
 }

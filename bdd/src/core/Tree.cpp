@@ -54,12 +54,12 @@ void storageReturned(void* storage) noexcept {
   while (release.toDrop != nullptr) {
     DeadList* dead = release.toDrop;
     release.toDrop = dead->next;
-    trees = std::move(dead->trees);
+    // A list that dies now, with the last node that held it, comes back here one call level
+    // down and joins the list of dead lists. The trees go before the storage that carried them,
+    // as they would if the list were destroyed in place.
+    dead->trees.clear();
     dead->~DeadList();
     ::operator delete(dead);
-    // A list that dies now, with the last node that held it, comes back here one call level
-    // down and joins the list of dead lists.
-    trees.clear();
   }
   release.draining = false;
 }
