@@ -102,8 +102,9 @@ void Expr::Lifetime::storageReturned(void* storage) noexcept {
     auto* dead = static_cast<Dead*>(release.toDrop);
     release.toDrop = dead->next;
     // A child that dies now comes back here, one call level down: its storage joins the list.
-    // The children go before the storage that carried them, so that blocks are given back in
-    // the order in which destroying each node in place would give them back.
+    // The children go before the storage that carried them, as in a destruction in place:
+    // given back the other way round, the blocks came back in an order that made freeing the
+    // next large term built from them up to three times slower.
     dead->first.reset();
     dead->second.reset();
     dead->~Dead();
