@@ -14,7 +14,7 @@
 #include "AllocationCounter.hpp"
 #include "Harness.hpp"
 
-namespace bdd::testing {
+namespace bdd::coretest {
 namespace {
 
 // Watches whether the items that capture its token have all been freed.
@@ -192,4 +192,4 @@ TEST(TreeConcurrency, ThreadsReadAndDropHandlesOnOneSharedTreeAtOnce) {
 }
 
 }  // namespace
-}  // namespace bdd::testing
+}  // namespace bdd::coretest
