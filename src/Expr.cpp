@@ -77,16 +77,15 @@ void Expr::Lifetime::storageReturned(void* storage) noexcept {
   }
   std::shared_ptr<const Node> first;
   std::shared_ptr<const Node> second;
-  std::visit(
-      detail::Overloaded{
-          [](const Variable&) {},
-          [&](Abstraction& abstraction) { first = std::move(abstraction.pair.second.node_); },
-          [&](Application& application) {
-            first = std::move(application.pair.first.node_);
-            second = std::move(application.pair.second.node_);
-          },
-      },
-      node->alternative);
+  std::visit(detail::Overloaded{
+                 [](const Variable&) {},
+                 [&](Abstraction& abstraction) { first = std::move(abstraction.body().node_); },
+                 [&](Application& application) {
+                   first = std::move(application.function().node_);
+                   second = std::move(application.argument().node_);
+                 },
+             },
+             node->alternative);
   node->~Node();  // frees its names; its child handles are empty now
   if (!first) {
     ::operator delete(storage);  // a variable: nothing more to free

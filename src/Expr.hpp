@@ -12,7 +12,8 @@
 //
 // There is no empty Expr. Names and sub-terms are shared, never copied, so one name or sub-term
 // may stand at several places of a term. Take a term apart through alternative(), with
-// std::visit or std::get_if.
+// std::visit or std::get_if, and read a pair's components by name: boundName() and body() of
+// an Abstraction, function() and argument() of an Application.
 //
 // Terms may be nested far more deeply than the call stack allows (long chains of bodies or of
 // applications), so no operation on terms recurses once per level: rendering and equality walk
@@ -94,12 +95,25 @@ struct Variable {
   Name name;
 };
 
+// The pair is the one field; the accessors name its components and return the components
+// themselves (references into the pair, never copies). The non-const forms of the sub-term
+// accessors serve code that holds the alternative itself, as the release holds a dead node's
+// (Expr.cpp), and takes the child handles out of it.
 struct Abstraction {
   std::pair<Name, Expr> pair;  // bound name, body
+
+  const Name& boundName() const noexcept { return pair.first; }
+  const Expr& body() const noexcept { return pair.second; }
+  Expr& body() noexcept { return pair.second; }
 };
 
 struct Application {
   std::pair<Expr, Expr> pair;  // function, argument
+
+  const Expr& function() const noexcept { return pair.first; }
+  Expr& function() noexcept { return pair.first; }
+  const Expr& argument() const noexcept { return pair.second; }
+  Expr& argument() noexcept { return pair.second; }
 };
 
 struct Expr::Node {

@@ -46,21 +46,21 @@ bool operator==(const Expr& left, const Expr& right) {
               return true;
             },
             [&](const Abstraction& leftAbstraction, const Abstraction& rightAbstraction) {
-              if (leftAbstraction.pair.first != rightAbstraction.pair.first) {
+              if (leftAbstraction.boundName() != rightAbstraction.boundName()) {
                 return false;
               }
-              leftTerm = &leftAbstraction.pair.second.alternative();
-              rightTerm = &rightAbstraction.pair.second.alternative();
+              leftTerm = &leftAbstraction.body().alternative();
+              rightTerm = &rightAbstraction.body().alternative();
               return true;
             },
             [&](const Application& leftApplication, const Application& rightApplication) {
-              const ArgumentPair arguments{&leftApplication.pair.second.alternative(),
-                                           &rightApplication.pair.second.alternative()};
+              const ArgumentPair arguments{&leftApplication.argument().alternative(),
+                                           &rightApplication.argument().alternative()};
               detail::prefetchForReading(arguments.left);
               detail::prefetchForReading(arguments.right);
               suspended.push_back(arguments);
-              leftTerm = &leftApplication.pair.first.alternative();
-              rightTerm = &rightApplication.pair.first.alternative();
+              leftTerm = &leftApplication.function().alternative();
+              rightTerm = &rightApplication.function().alternative();
               return true;
             },
             // Different alternatives: nothing inside either term is looked at.

@@ -33,16 +33,16 @@ void appendRendering(std::string& out, const Expr& root) {
                              },
                              [&](const Abstraction& abstraction) -> const Expr::Alternative* {
                                out += lambda;
-                               out += abstraction.pair.first.utf8();
+                               out += abstraction.boundName().utf8();
                                out += ". ";
-                               return &abstraction.pair.second.alternative();
+                               return &abstraction.body().alternative();
                              },
                              [&](const Application& application) -> const Expr::Alternative* {
                                const Expr::Alternative* argument =
-                                   &application.pair.second.alternative();
+                                   &application.argument().alternative();
                                detail::prefetchForReading(argument);
                                waitingArguments.push_back(argument);
-                               return &application.pair.first.alternative();
+                               return &application.function().alternative();
                              },
                          },
                          *current);

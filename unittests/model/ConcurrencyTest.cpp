@@ -61,9 +61,10 @@ TEST(Concurrency, ThreadsCopyReadAndReleaseOneTermAtOnce) {
       threads.emplace_back([&term, &expected, &agreed, index] {
         for (int round = 0; round < 20; ++round) {
           const Expr copy = term;
-          const auto& pair = std::get<Application>(copy.alternative()).pair;
-          Expr part = pair.second;  // a shared sub-term, copied and dropped by every thread
-          part = pair.first;
+          const auto& application = std::get<Application>(copy.alternative());
+          // A shared sub-term, copied and dropped by every thread.
+          Expr part = application.argument();
+          part = application.function();
           if (round % 10 == 0 && show(copy) == expected && copy == term) {
             ++agreed[static_cast<std::size_t>(index)];
           }
@@ -118,8 +119,7 @@ TEST(Concurrency, ThreadsReadAndDropATermThatSharesItsPartsAtOnce) {
     std::vector<std::optional<Expr>> holders(threadCount, *original);
     const std::vector<char> agreed = onEveryThreadAtOnce(
         [&](std::size_t slot) {
-          std::optional<Expr> inner{
-              std::get<Application>(holders[slot]->alternative()).pair.second};
+          std::optional<Expr> inner{std::get<Application>(holders[slot]->alternative()).argument()};
           holders[slot].reset();
           const bool ok = std::holds_alternative<Application>(inner->alternative());
           inner.reset();  // the main thread may have dropped the original already

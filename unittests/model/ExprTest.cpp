@@ -40,6 +40,30 @@ TEST(Expr, ApplicationHoldsThePairOfFunctionAndArgumentInOrder) {
   EXPECT_EQ(&application->pair.second.alternative(), &argument.alternative());
 }
 
+// The accessors are views of the pair: they hand out its own components, so reading through them
+// shares the very name and sub-terms that the term was built from.
+TEST(Expr, AbstractionAccessorsReturnThePairsOwnBoundNameAndBody) {
+  const Name x{"x"};
+  const Expr body = var("y");
+  const Expr term = Abstraction{{x, body}};
+  const auto& abstraction = std::get<Abstraction>(term.alternative());
+  EXPECT_EQ(&abstraction.boundName(), &abstraction.pair.first);
+  EXPECT_EQ(&abstraction.body(), &abstraction.pair.second);
+  EXPECT_EQ(abstraction.boundName().utf8().data(), x.utf8().data());
+  EXPECT_EQ(&abstraction.body().alternative(), &body.alternative());
+}
+
+TEST(Expr, ApplicationAccessorsReturnThePairsOwnFunctionAndArgumentInOrder) {
+  const Expr function = var("f");
+  const Expr argument = var("a");
+  const Expr term = Application{{function, argument}};
+  const auto& application = std::get<Application>(term.alternative());
+  EXPECT_EQ(&application.function(), &application.pair.first);
+  EXPECT_EQ(&application.argument(), &application.pair.second);
+  EXPECT_EQ(&application.function().alternative(), &function.alternative());
+  EXPECT_EQ(&application.argument().alternative(), &argument.alternative());
+}
+
 TEST(Expr, TheAlternativesAreDeclaredInOrder) {
   EXPECT_EQ(var("x").alternative().index(), 0U);
   EXPECT_EQ(lam("x", var("x")).alternative().index(), 1U);
@@ -50,8 +74,8 @@ TEST(Expr, OneNameCanStandAtSeveralPlaces) {
   const Name x{"x"};
   const Expr identity = Abstraction{{x, Variable{x}}};
   const auto& abstraction = std::get<Abstraction>(identity.alternative());
-  const auto& body = std::get<Variable>(abstraction.pair.second.alternative());
-  EXPECT_EQ(abstraction.pair.first.utf8().data(), x.utf8().data());
+  const auto& body = std::get<Variable>(abstraction.body().alternative());
+  EXPECT_EQ(abstraction.boundName().utf8().data(), x.utf8().data());
   EXPECT_EQ(body.name.utf8().data(), x.utf8().data());
 }
 
@@ -61,9 +85,9 @@ TEST(Expr, CopiesAndHoldersShareTheNodeInsteadOfCopyingIt) {
   EXPECT_EQ(&copy.alternative(), &term.alternative());
 
   const Expr twice = Application{{term, term}};
-  const auto& pair = std::get<Application>(twice.alternative()).pair;
-  EXPECT_EQ(&pair.first.alternative(), &term.alternative());
-  EXPECT_EQ(&pair.second.alternative(), &term.alternative());
+  const auto& application = std::get<Application>(twice.alternative());
+  EXPECT_EQ(&application.function().alternative(), &term.alternative());
+  EXPECT_EQ(&application.argument().alternative(), &term.alternative());
 }
 
 TEST(Expr, AssignmentRebindsTheHandleAndLeavesOtherHoldersAlone) {
@@ -83,8 +107,8 @@ TEST(Expr, NamesAreKeptUnchangedWhateverTheyHold) {
     SCOPED_TRACE(name);
     const Expr term = lam(name, var(name));
     const auto& abstraction = std::get<Abstraction>(term.alternative());
-    EXPECT_EQ(abstraction.pair.first.utf8(), name);
-    EXPECT_EQ(std::get<Variable>(abstraction.pair.second.alternative()).name.utf8(), name);
+    EXPECT_EQ(abstraction.boundName().utf8(), name);
+    EXPECT_EQ(std::get<Variable>(abstraction.body().alternative()).name.utf8(), name);
   }
 }
 
