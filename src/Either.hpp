@@ -16,12 +16,12 @@
 //             parentheses when the precedence is 11 or more; then the continuation.
 //   show      showsPrec at precedence 0, no continuation.
 //   showList  "[", the elements at precedence 0 separated by ",", "]", then the continuation.
+// Only appendShowsPrec is Either's own; the three renderings are those of every Showable type
+// (Show.hpp).
 
 #include <concepts>
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -89,20 +89,6 @@ class Either {
     if (parenthesised) {
       out += ')';
     }
-  }
-
-  friend std::string showsPrec(std::int64_t precedence, const Either& either,
-                               std::string_view continuation) requires Showable<L> && Showable<R> {
-    return detail::renderShowsPrec(precedence, either, continuation);
-  }
-
-  friend std::string show(const Either& either) requires Showable<L> && Showable<R> {
-    return detail::renderShowsPrec(0, either, {});
-  }
-
-  friend std::string showList(std::span<const Either> values,
-                              std::string_view continuation) requires Showable<L> && Showable<R> {
-    return detail::renderList(values, continuation);
   }
 
  private:

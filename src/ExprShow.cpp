@@ -1,5 +1,6 @@
 #include "ExprShow.hpp"
 
+#include <string_view>
 #include <vector>
 
 #include "Overloaded.hpp"
@@ -53,18 +54,6 @@ void appendRendering(std::string& out, const Expr& root) {
 
 void appendShowsPrec(std::string& out, std::int64_t /*precedence*/, const Expr& expr) {
   appendRendering(out, expr);
-}
-
-std::string show(const Expr& expr) {
-  return detail::renderShowsPrec(0, expr, {});
-}
-
-std::string showsPrec(std::int64_t precedence, const Expr& expr, std::string_view continuation) {
-  return detail::renderShowsPrec(precedence, expr, continuation);
-}
-
-std::string showList(std::span<const Expr> exprs, std::string_view continuation) {
-  return detail::renderList(exprs, continuation);
 }
 
 }  // namespace vesk

@@ -11,19 +11,14 @@
 // whatever value it stands in. The continuation is appended unchanged.
 
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "Expr.hpp"
 #include "Show.hpp"
 
 namespace vesk {
 
+// The customisation point; show, showsPrec and showList of a term come from Show.hpp.
 void appendShowsPrec(std::string& out, std::int64_t precedence, const Expr& expr);
-
-std::string show(const Expr& expr);
-std::string showsPrec(std::int64_t precedence, const Expr& expr, std::string_view continuation);
-std::string showList(std::span<const Expr> exprs, std::string_view continuation);
 
 }  // namespace vesk

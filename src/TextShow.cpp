@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
+#include <string_view>
 
 #include "Utf8.hpp"
 
@@ -67,18 +69,6 @@ void appendShowsPrec(std::string& out, std::int64_t /*precedence*/, const Text& 
     appendQuotedCharacter(out, character.codePoint, next);
   }
   out += '"';
-}
-
-std::string showsPrec(std::int64_t precedence, const Text& text, std::string_view continuation) {
-  return detail::renderShowsPrec(precedence, text, continuation);
-}
-
-std::string show(const Text& text) {
-  return detail::renderShowsPrec(0, text, {});
-}
-
-std::string showList(std::span<const Text> texts, std::string_view continuation) {
-  return detail::renderList(texts, continuation);
 }
 
 }  // namespace vesk

@@ -15,19 +15,14 @@
 // The precedence has no effect: a quoted text never needs parentheses.
 
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "Show.hpp"
 #include "Text.hpp"
 
 namespace vesk {
 
+// The customisation point; show, showsPrec and showList of a text come from Show.hpp.
 void appendShowsPrec(std::string& out, std::int64_t precedence, const Text& text);
-
-std::string showsPrec(std::int64_t precedence, const Text& text, std::string_view continuation);
-std::string show(const Text& text);
-std::string showList(std::span<const Text> texts, std::string_view continuation);
 
 }  // namespace vesk
