@@ -33,6 +33,7 @@ namespace vesk {
 template <class T>
 struct Left {
   T value;
+  friend bool operator==(const Left&, const Left&) = default;
 };
 template <class T>
 Left(T) -> Left<T>;
@@ -40,6 +41,7 @@ Left(T) -> Left<T>;
 template <class T>
 struct Right {
   T value;
+  friend bool operator==(const Right&, const Right&) = default;
 };
 template <class T>
 Right(T) -> Right<T>;
@@ -57,17 +59,8 @@ class Either {
 
   const Alternative& alternative() const noexcept { return alternative_; }
 
-  friend bool operator==(const Either& left, const Either& right) {
-    if (left.alternative_.index() != right.alternative_.index()) {
-      return false;
-    }
-    if (const auto* leftValue = std::get_if<0>(&left.alternative_)) {
-      return leftValue->value == std::get<0>(right.alternative_).value;
-    }
-    return std::get<1>(left.alternative_).value == std::get<1>(right.alternative_).value;
-  }
-
-  friend bool operator!=(const Either& left, const Either& right) { return !(left == right); }
+  // std::variant's ==: the same side, then that side's ==, which compares the held values.
+  friend bool operator==(const Either&, const Either&) = default;
 
   friend void appendShowsPrec(std::string& out, std::int64_t precedence,
                               const Either& either) requires Showable<L> && Showable<R> {

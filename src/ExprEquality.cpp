@@ -76,8 +76,4 @@ bool operator==(const Expr& left, const Expr& right) {
   }
 }
 
-bool operator!=(const Expr& left, const Expr& right) {
-  return !(left == right);
-}
-
 }  // namespace vesk

@@ -9,6 +9,5 @@
 namespace vesk {
 
 bool operator==(const Expr& left, const Expr& right);
-bool operator!=(const Expr& left, const Expr& right);
 
 }  // namespace vesk

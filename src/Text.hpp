@@ -32,7 +32,6 @@ class Text {
   friend bool operator==(const Text& left, const Text& right) noexcept {
     return left.utf8() == right.utf8();
   }
-  friend bool operator!=(const Text& left, const Text& right) noexcept { return !(left == right); }
 
  private:
   std::shared_ptr<const std::string> bytes_;
