@@ -15,8 +15,10 @@
 namespace vesk {
 
 // Not implemented yet: answers every input with the one shared error result
-// Left "unimplemented". It never reads its input, keeps no state, allocates nothing and is safe
-// to call from any number of threads, the first call included.
+// Left "unimplemented". It never reads its input and is safe to call from any number of threads,
+// the first call included. The first call builds that result (once, whichever threads race to
+// it), which then lasts the whole run; every call hands out a copy sharing its text, so no call
+// after the first allocates.
 ParseResult parse(std::string_view input);
 
 }  // namespace vesk
