@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "../options/Quoted.hpp"
 #include "../report/CrashReport.hpp"
+#include "../text/Quoted.hpp"
 
 namespace bdd {
 namespace {

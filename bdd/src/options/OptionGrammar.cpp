@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Quoted.hpp"
+#include "../text/Quoted.hpp"
 
 namespace bdd::detail {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Quoted.hpp"
+#include "../text/Quoted.hpp"
 
 namespace bdd::detail {
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "../text/Quoted.hpp"
+#include "../text/TextFile.hpp"
 #include "OptionGrammar.hpp"
 #include "OptionWords.hpp"
-#include "Quoted.hpp"
-#include "TextFile.hpp"
 
 namespace bdd {
 

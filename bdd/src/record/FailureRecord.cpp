@@ -15,9 +15,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "../options/Quoted.hpp"
-#include "../options/TextFile.hpp"
 #include "../report/WriteAll.hpp"
+#include "../text/Quoted.hpp"
+#include "../text/TextFile.hpp"
 #include "RecordFormat.hpp"
 
 namespace bdd {

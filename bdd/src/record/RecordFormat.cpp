@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "../options/Quoted.hpp"
+#include "../text/Quoted.hpp"
 
 namespace bdd::detail {
 
