@@ -43,12 +43,20 @@ class ItemAction {
   Action general_;
 };
 
-// An item whose body runs `action` through the around-hook with failures captured. The item's
-// location is the call site of `it`. Deliberately not a template, and taking the requirement as
-// a view: a suite declares its items in one long initializer list, and each item should cost
-// the compiler as little as possible.
-Tree it(std::string_view requirement, ItemAction action,
-        std::source_location where = std::source_location::current());
+namespace detail {
+// The call operator of `it`. An object, not a function, so that the position it takes is the same
+// under every compiler (see SourceLocation.hpp).
+struct ItCall {
+  Tree operator()(std::string_view requirement, ItemAction action,
+                  std::source_location where = std::source_location::current()) const;
+};
+}  // namespace detail
+
+// it(requirement, action): an item whose body runs `action` through the around-hook with failures
+// captured. The item's location is the call of `it`. Deliberately not a template, defined out of
+// line and taking the requirement as a view: a suite declares its items in one long initializer
+// list, and each item should cost the compiler as little as possible.
+inline constexpr detail::ItCall it{};
 
 // The same tree with every item in it marked: focused (when any item of a run is focused, only
 // focused items run), or asking for parallel or sequential evaluation.

@@ -50,34 +50,57 @@ template <class T>
   std::string actualText = Show<T>::show(actual);
   failMismatch(preface, std::move(expectedText), std::move(actualText), where);
 }
+
+// The call operators of the objects below. They are objects, not functions, so that the
+// position they take is the same under every compiler (see SourceLocation.hpp).
+
+struct ExpectEqualCall {
+  template <class T>
+  requires Showable<T> && EqualityComparable<T>
+  void operator()(std::string_view preface, const T& actual,
+                  const std::type_identity_t<T>& expected,
+                  std::source_location where = std::source_location::current()) const {
+    if (static_cast<bool>(actual == expected))
+      return;
+    mismatch<T>(preface, actual, expected, where);
+  }
+};
+
+struct ShouldBeCall {
+  template <class T>
+  requires Showable<T> && EqualityComparable<T>
+  void operator()(const T& actual, const std::type_identity_t<T>& expected,
+                  std::source_location where = std::source_location::current()) const {
+    ExpectEqualCall{}({}, actual, expected, where);
+  }
+};
+
+struct FailCall {
+  [[noreturn]] void operator()(std::string message,
+                               std::source_location where = std::source_location::current()) const;
+};
+
+struct PendingCall {
+  [[noreturn]] void operator()(std::source_location where = std::source_location::current()) const;
+  [[noreturn]] void operator()(std::string reason,
+                               std::source_location where = std::source_location::current()) const;
+};
 }  // namespace detail
 
-// As shouldBe, with a preface that the report shows above the two values (none when empty).
-template <class T>
-requires Showable<T> && EqualityComparable<T>
-void expectEqual(std::string_view preface, const T& actual, const std::type_identity_t<T>& expected,
-                 std::source_location where = std::source_location::current()) {
-  if (static_cast<bool>(actual == expected))
-    return;
-  detail::mismatch<T>(preface, actual, expected, where);
-}
+// expectEqual(preface, actual, expected): as shouldBe, with a preface that the report shows above
+// the two values (none when empty).
+inline constexpr detail::ExpectEqualCall expectEqual{};
 
-// Expects `actual == expected` (the actual value on the left). When it does not hold, renders
-// the expected value, then the actual one, and raises an AssertionFailure at `where`.
-template <class T>
-requires Showable<T> && EqualityComparable<T>
-void shouldBe(const T& actual, const std::type_identity_t<T>& expected,
-              std::source_location where = std::source_location::current()) {
-  expectEqual<T>({}, actual, expected, where);
-}
+// shouldBe(actual, expected): expects `actual == expected` (the actual value on the left). When
+// it does not hold, renders the expected value, then the actual one, and raises an
+// AssertionFailure at the call. Only types that are Showable and EqualityComparable are accepted;
+// any other is a compile error.
+inline constexpr detail::ShouldBeCall shouldBe{};
 
-// Ends the body as failed with `message`.
-[[noreturn]] void fail(std::string message,
-                       std::source_location where = std::source_location::current());
+// fail(message): ends the body as failed with `message`.
+inline constexpr detail::FailCall fail{};
 
-// Ends the body as pending, with or without a reason.
-[[noreturn]] void pending(std::source_location where = std::source_location::current());
-[[noreturn]] void pending(std::string reason,
-                          std::source_location where = std::source_location::current());
+// pending() or pending(reason): ends the body as pending, with or without a reason.
+inline constexpr detail::PendingCall pending{};
 
 }  // namespace bdd

@@ -1,6 +1,18 @@
 #pragma once
 // Where something stands in a source file: the item declarations, expectations and pending
 // marks of a suite, as the report quotes them ("file:line:column:").
+//
+// A position is the file as the build names it, the line, and the column of the opening
+// parenthesis of the call that took it: for `bdd::shouldBe(a, b)`, the column of its `(`, not
+// that of `bdd`.
+//
+// Every declaration and expectation that takes its caller's position (`it`, `shouldBe`,
+// `expectEqual`, `fail`, `pending`) is therefore a function object whose call operator defaults
+// a std::source_location parameter to std::source_location::current(). For a call of a plain
+// function, GCC names the parenthesis there but Clang names where the call expression starts (the
+// `bdd` above); for a call of an object's operator(), both name the
+// parenthesis, however the call is written: qualified, through `using`, inside a lambda, nested
+// in another call. So the same source gives the same positions under either compiler.
 
 #include <cstdint>
 #include <source_location>
@@ -16,7 +28,7 @@ struct SourceLocation {
   friend bool operator==(const SourceLocation&, const SourceLocation&) = default;
 };
 
-// The location of a call site captured with std::source_location::current().
+// The location of a call site captured with std::source_location::current() as above.
 SourceLocation locationOf(const std::source_location& where);
 
 }  // namespace bdd

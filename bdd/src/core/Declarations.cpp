@@ -54,7 +54,8 @@ Action ItemAction::take() && {
   return std::move(general_);
 }
 
-Tree it(std::string_view requirement, ItemAction action, std::source_location where) {
+Tree detail::ItCall::operator()(std::string_view requirement, ItemAction action,
+                                std::source_location where) const {
   ExampleBody body = [action = std::move(action).take()](
                          const RunParameters&, const AroundHook& hook, const ProgressCallback&) {
     return captureFailures([&] {

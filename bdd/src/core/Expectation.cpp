@@ -12,18 +12,18 @@ void failMismatch(std::string_view preface, std::string expected, std::string ac
   throw AssertionFailure{locationOf(where),
                          Mismatch{std::move(shownPreface), std::move(expected), std::move(actual)}};
 }
-}  // namespace detail
 
-void fail(std::string message, std::source_location where) {
+void FailCall::operator()(std::string message, std::source_location where) const {
   throw AssertionFailure{locationOf(where), FailureMessage{std::move(message)}};
 }
 
-void pending(std::source_location where) {
+void PendingCall::operator()(std::source_location where) const {
   throw PendingRequest{locationOf(where), std::nullopt};
 }
 
-void pending(std::string reason, std::source_location where) {
+void PendingCall::operator()(std::string reason, std::source_location where) const {
   throw PendingRequest{locationOf(where), std::move(reason)};
 }
+}  // namespace detail
 
 }  // namespace bdd

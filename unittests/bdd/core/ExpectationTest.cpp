@@ -59,6 +59,7 @@ static_assert(!Showable<int>);  // no rendering of its own: a compile error, nev
 template <class T>
 concept CanExpect = requires(const T& value) {
   shouldBe(value, value);
+  expectEqual("preface", value, value);
 };
 static_assert(CanExpect<bool>);
 static_assert(!CanExpect<WithoutRendering>);

@@ -6,7 +6,78 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "Harness.hpp"
+
+// Call sites outside the framework's namespace, where the names are reached only through a
+// using-declaration or a using-directive: truth values bring no argument-dependent lookup along.
+// Each records the line of its call; the tables below give the column of its parenthesis.
+namespace throughUsing {
+using bdd::it, bdd::describe, bdd::shouldBe, bdd::expectEqual, bdd::fail, bdd::pending;
+
+void shouldBeFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  shouldBe(false, true);
+}
+
+void expectEqualFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  expectEqual("preface", false, true);
+}
+
+void failEnds(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  fail("no");
+}
+
+void pendingEnds(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  pending("later");
+}
+
+// Inside a lambda that captures, itself inside an item's action.
+void capturingLambdaFails(std::uint32_t& line) {
+  const bool actual = false;
+  const auto check = [&line, actual] {
+    line = __LINE__ + 1;
+    shouldBe(actual, true);
+  };
+  check();
+}
+
+bdd::Forest itemInNestedGroups(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  return {describe("outer", {describe("inner", {it("nested", [] {})})})};
+}
+
+bdd::Forest capturingItem(std::uint32_t& line, int& calls) {
+  line = __LINE__ + 1;
+  return {it("captures", [&calls] { ++calls; })};
+}
+}  // namespace throughUsing
+
+namespace throughDirective {
+using namespace bdd;
+
+void shouldBeFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  shouldBe(false, true);
+}
+
+bdd::Forest markedItem(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  return {focus(parallel(it("marked", [] {})))};
+}
+}  // namespace throughDirective
+
+namespace bdd {
+// Failed comparisons show the location as the report would. Local to this file.
+static void PrintTo(const SourceLocation& location, std::ostream* out) {
+  *out << location.file << ':' << location.line << ':' << location.column;
+}
+}  // namespace bdd
 
 namespace bdd::coretest {
 namespace {
@@ -84,6 +155,90 @@ TEST(SourceLocationTest, EveryWayOfEndingABodyCapturesItsCallSite) {
     const auto location = failureLocation(body);
     EXPECT_EQ(location, (SourceLocation{thisFile, line, column}));
   }
+}
+
+void qualifiedShouldBeFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  bdd::shouldBe(false, true);
+}
+
+void parenthesisedShouldBeFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  (shouldBe)(false, true);
+}
+
+// The arguments on the following line: the position stays with the parenthesis.
+void wrappedExpectEqualFails(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  bdd::expectEqual("a preface long enough to push the compared values onto the following line",
+                   false, true);
+}
+
+void qualifiedPendingEnds(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  bdd::pending();
+}
+
+struct EndingForm {
+  const char* form;
+  void (*body)(std::uint32_t& line);
+  std::uint32_t column;
+  friend void PrintTo(const EndingForm& ending, std::ostream* out) { *out << ending.form; }
+};
+
+class EveryFormOfEndingABody : public ::testing::TestWithParam<EndingForm> {};
+
+TEST_P(EveryFormOfEndingABody, NamesTheParenthesisOfTheCall) {
+  std::uint32_t line = 0;
+  const auto location = failureLocation([&] { GetParam().body(line); });
+  EXPECT_EQ(location, (SourceLocation{thisFile, line, GetParam().column}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SourceLocationTest, EveryFormOfEndingABody,
+    ::testing::Values(
+        EndingForm{"ShouldBeThroughUsing", throughUsing::shouldBeFails, 11},
+        EndingForm{"ExpectEqualThroughUsing", throughUsing::expectEqualFails, 14},
+        EndingForm{"FailThroughUsing", throughUsing::failEnds, 7},
+        EndingForm{"PendingThroughUsing", throughUsing::pendingEnds, 10},
+        EndingForm{"ShouldBeInACapturingLambda", throughUsing::capturingLambdaFails, 13},
+        EndingForm{"ShouldBeThroughAUsingDirective", throughDirective::shouldBeFails, 11},
+        EndingForm{"QualifiedShouldBe", qualifiedShouldBeFails, 16},
+        EndingForm{"ParenthesisedShouldBe", parenthesisedShouldBeFails, 13},
+        EndingForm{"ExpectEqualWithWrappedArguments", wrappedExpectEqualFails, 19},
+        EndingForm{"QualifiedPending", qualifiedPendingEnds, 15}),
+    [](const auto& test) { return std::string(test.param.form); });
+
+// The one item in `trees`, however deep it stands.
+const Item& onlyItem(const Forest& trees) {
+  const Tree* tree = &trees[0];
+  while (const Group* group = tree->asGroup())
+    tree = &group->children()[0];
+  return *tree->asItem();
+}
+
+TEST(SourceLocationTest, AnItemInNestedGroupsThroughUsingNamesTheParenthesisOfIt) {
+  std::uint32_t line = 0;
+  const Forest trees = throughUsing::itemInNestedGroups(line);
+  // "  return {describe("outer", {describe("inner", {it(": column 51.
+  EXPECT_EQ(onlyItem(trees).location, (SourceLocation{thisFile, line, 51}));
+}
+
+TEST(SourceLocationTest, AnItemWithACapturingActionThroughUsingNamesTheParenthesisOfIt) {
+  std::uint32_t line = 0;
+  int calls = 0;
+  const Forest trees = throughUsing::capturingItem(line, calls);
+  // "  return {it(": column 13.
+  EXPECT_EQ(onlyItem(trees).location, (SourceLocation{thisFile, line, 13}));
+}
+
+TEST(SourceLocationTest, MarkingAnItemKeepsThePositionOfItsDeclaration) {
+  std::uint32_t line = 0;
+  const Forest trees = throughDirective::markedItem(line);
+  // "  return {focus(parallel(it(": column 28.
+  const Item& item = onlyItem(trees);
+  EXPECT_TRUE(item.focused);
+  EXPECT_EQ(item.location, (SourceLocation{thisFile, line, 28}));
 }
 
 TEST(SourceLocationTest, TheReportShowsTheExpectationsLocationNotTheItems) {
