@@ -9,10 +9,12 @@
 // Every declaration and expectation that takes its caller's position (`it`, `shouldBe`,
 // `expectEqual`, `fail`, `pending`) is therefore a function object whose call operator defaults
 // a std::source_location parameter to std::source_location::current(). For a call of a plain
-// function, GCC names the parenthesis there but Clang names where the call expression starts (the
-// `bdd` above); for a call of an object's operator(), both name the
-// parenthesis, however the call is written: qualified, through `using`, inside a lambda, nested
-// in another call. So the same source gives the same positions under either compiler.
+// function, GCC names the parenthesis there but Clang names where the call expression starts
+// (the `bdd` above). For a call of an object's operator(), both name the parenthesis, whether
+// the call is qualified, reached through `using`, written inside a lambda or nested in another
+// call; so the same source gives the same positions under either compiler. Being variables, they
+// draw -Wshadow on a local of the same name wherever they are visible (inside namespace bdd, or
+// after a `using`).
 
 #include <cstdint>
 #include <source_location>
