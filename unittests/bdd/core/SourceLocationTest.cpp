@@ -13,7 +13,8 @@
 
 // Call sites outside the framework's namespace, where the names are reached only through a
 // using-declaration or a using-directive: truth values bring no argument-dependent lookup along.
-// Each records the line of its call; the tables below give the column of its parenthesis.
+// Each records the line of its call; the tests below give the column of its parenthesis.
+namespace {
 namespace throughUsing {
 using bdd::it, bdd::describe, bdd::shouldBe, bdd::expectEqual, bdd::fail, bdd::pending;
 
@@ -37,7 +38,7 @@ void pendingEnds(std::uint32_t& line) {
   pending("later");
 }
 
-// Inside a lambda that captures, itself inside an item's action.
+// Inside a lambda that captures.
 void capturingLambdaFails(std::uint32_t& line) {
   const bool actual = false;
   const auto check = [&line, actual] {
@@ -52,9 +53,25 @@ bdd::Forest itemInNestedGroups(std::uint32_t& line) {
   return {describe("outer", {describe("inner", {it("nested", [] {})})})};
 }
 
-bdd::Forest capturingItem(std::uint32_t& line, int& calls) {
+// In a function template, with arguments of a dependent type.
+template <bool Actual>
+void templatedShouldBeFails(std::uint32_t& line) {
   line = __LINE__ + 1;
-  return {it("captures", [&calls] { ++calls; })};
+  shouldBe(Actual, !Actual);
+}
+
+bdd::Forest capturingItem(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  return {it("captures", [&line] { ++line; })};
+}
+
+// Declared inside a lambda that captures.
+bdd::Forest itemInACapturingLambda(std::uint32_t& line) {
+  const auto declare = [&line] {
+    line = __LINE__ + 1;
+    return bdd::Forest{it("in a lambda", [] {})};
+  };
+  return declare();
 }
 }  // namespace throughUsing
 
@@ -71,6 +88,7 @@ bdd::Forest markedItem(std::uint32_t& line) {
   return {focus(parallel(it("marked", [] {})))};
 }
 }  // namespace throughDirective
+}  // namespace
 
 namespace bdd {
 // Failed comparisons show the location as the report would. Local to this file.
@@ -179,18 +197,33 @@ void qualifiedPendingEnds(std::uint32_t& line) {
   bdd::pending();
 }
 
-struct EndingForm {
+Forest qualifiedItemInNestedGroups(std::uint32_t& line) {
+  line = __LINE__ + 1;
+  return {bdd::describe("outer", {bdd::describe("inner", {bdd::it("nested", [] {})})})};
+}
+
+// One way of writing a call that takes a position: `call` records the line of the call and
+// returns what the call gives; `column` is that of the call's parenthesis.
+template <class Outcome>
+struct CallForm {
   const char* form;
-  void (*body)(std::uint32_t& line);
+  Outcome (*call)(std::uint32_t& line);
   std::uint32_t column;
-  friend void PrintTo(const EndingForm& ending, std::ostream* out) { *out << ending.form; }
+  friend void PrintTo(const CallForm& written, std::ostream* out) { *out << written.form; }
 };
+
+template <class Outcome>
+std::string formName(const ::testing::TestParamInfo<CallForm<Outcome>>& test) {
+  return test.param.form;
+}
+
+using EndingForm = CallForm<void>;
 
 class EveryFormOfEndingABody : public ::testing::TestWithParam<EndingForm> {};
 
 TEST_P(EveryFormOfEndingABody, NamesTheParenthesisOfTheCall) {
   std::uint32_t line = 0;
-  const auto location = failureLocation([&] { GetParam().body(line); });
+  const auto location = failureLocation([&] { GetParam().call(line); });
   EXPECT_EQ(location, (SourceLocation{thisFile, line, GetParam().column}));
 }
 
@@ -202,12 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndingForm{"FailThroughUsing", throughUsing::failEnds, 7},
         EndingForm{"PendingThroughUsing", throughUsing::pendingEnds, 10},
         EndingForm{"ShouldBeInACapturingLambda", throughUsing::capturingLambdaFails, 13},
+        EndingForm{"ShouldBeInAFunctionTemplate", throughUsing::templatedShouldBeFails<false>, 11},
         EndingForm{"ShouldBeThroughAUsingDirective", throughDirective::shouldBeFails, 11},
         EndingForm{"QualifiedShouldBe", qualifiedShouldBeFails, 16},
         EndingForm{"ParenthesisedShouldBe", parenthesisedShouldBeFails, 13},
         EndingForm{"ExpectEqualWithWrappedArguments", wrappedExpectEqualFails, 19},
         EndingForm{"QualifiedPending", qualifiedPendingEnds, 15}),
-    [](const auto& test) { return std::string(test.param.form); });
+    formName<void>);
 
 // The one item in `trees`, however deep it stands.
 const Item& onlyItem(const Forest& trees) {
@@ -217,28 +251,33 @@ const Item& onlyItem(const Forest& trees) {
   return *tree->asItem();
 }
 
-TEST(SourceLocationTest, AnItemInNestedGroupsThroughUsingNamesTheParenthesisOfIt) {
+using DeclaringForm = CallForm<Forest>;
+
+class EveryFormOfDeclaringAnItem : public ::testing::TestWithParam<DeclaringForm> {};
+
+TEST_P(EveryFormOfDeclaringAnItem, NamesTheParenthesisOfIt) {
   std::uint32_t line = 0;
-  const Forest trees = throughUsing::itemInNestedGroups(line);
-  // "  return {describe("outer", {describe("inner", {it(": column 51.
-  EXPECT_EQ(onlyItem(trees).location, (SourceLocation{thisFile, line, 51}));
+  const Forest trees = GetParam().call(line);
+  EXPECT_EQ(onlyItem(trees).location, (SourceLocation{thisFile, line, GetParam().column}));
 }
 
-TEST(SourceLocationTest, AnItemWithACapturingActionThroughUsingNamesTheParenthesisOfIt) {
-  std::uint32_t line = 0;
-  int calls = 0;
-  const Forest trees = throughUsing::capturingItem(line, calls);
-  // "  return {it(": column 13.
-  EXPECT_EQ(onlyItem(trees).location, (SourceLocation{thisFile, line, 13}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    SourceLocationTest, EveryFormOfDeclaringAnItem,
+    ::testing::Values(
+        DeclaringForm{"InNestedGroupsThroughUsing", throughUsing::itemInNestedGroups, 51},
+        DeclaringForm{"WithACapturingActionThroughUsing", throughUsing::capturingItem, 13},
+        DeclaringForm{"InACapturingLambdaThroughUsing", throughUsing::itemInACapturingLambda, 26},
+        DeclaringForm{"MarkedThroughAUsingDirective", throughDirective::markedItem, 28},
+        DeclaringForm{"QualifiedInNestedGroups", qualifiedItemInNestedGroups, 66}),
+    formName<Forest>);
 
 TEST(SourceLocationTest, MarkingAnItemKeepsThePositionOfItsDeclaration) {
-  std::uint32_t line = 0;
-  const Forest trees = throughDirective::markedItem(line);
-  // "  return {focus(parallel(it(": column 28.
-  const Item& item = onlyItem(trees);
-  EXPECT_TRUE(item.focused);
-  EXPECT_EQ(item.location, (SourceLocation{thisFile, line, 28}));
+  const Tree item = it("marked later", [] {});
+  const Forest marked = {focus(parallel(item))};
+  const Item& markedItem = onlyItem(marked);
+  EXPECT_TRUE(markedItem.focused);
+  EXPECT_EQ(markedItem.parallel, std::optional<Parallelism>(Parallelism::parallel));
+  EXPECT_EQ(markedItem.location, item.asItem()->location);
 }
 
 TEST(SourceLocationTest, TheReportShowsTheExpectationsLocationNotTheItems) {
