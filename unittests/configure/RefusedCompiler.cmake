@@ -2,9 +2,13 @@
 # to stop with the message that names the compilers that build the project.
 #
 #   cmake -DSOURCE=<project> -DSCRATCH=<folder> -DGENERATOR=<generator> -DCOMPILER=<name>
-#         [-DFLAGS=<compiler flags>] -DEXPECTED=<regex of the refusal> -P RefusedCompiler.cmake
+#         [-DFLAGS=<compiler flags>] [-DIDENTITY=<id> <version>] -DEXPECTED=<regex of the refusal>
+#         -P RefusedCompiler.cmake
 #
-# When COMPILER is not installed it says so, and ctest counts the test as skipped.
+# With IDENTITY (e.g. "GNU 11.4.0"), CMake takes COMPILER to be that compiler and version without
+# asking it: a toolchain file states what CMake's identification would otherwise find, so versions
+# that are not installed can be tried. When COMPILER is not installed it says so, and ctest counts
+# the test as skipped.
 
 find_program(compiler NAMES "${COMPILER}" NO_CACHE)
 if(NOT compiler)
@@ -13,8 +17,21 @@ if(NOT compiler)
 endif()
 
 file(REMOVE_RECURSE "${SCRATCH}")
+set(toolchain "")
+if(IDENTITY)
+  string(REPLACE " " ";" identity "${IDENTITY}")
+  list(GET identity 0 id)
+  list(GET identity 1 version)
+  file(WRITE "${SCRATCH}/toolchain.cmake" "set(CMAKE_CXX_COMPILER \"${compiler}\")
+set(CMAKE_CXX_COMPILER_ID_RUN TRUE)
+set(CMAKE_CXX_COMPILER_FORCED TRUE)
+set(CMAKE_CXX_COMPILER_ID ${id})
+set(CMAKE_CXX_COMPILER_VERSION ${version})
+")
+  set(toolchain "--toolchain" "${SCRATCH}/toolchain.cmake")
+endif()
 execute_process(
-  COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${SCRATCH}" -G "${GENERATOR}"
+  COMMAND "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${SCRATCH}/build" -G "${GENERATOR}" ${toolchain}
           "-DCMAKE_CXX_COMPILER=${compiler}" "-DCMAKE_CXX_FLAGS=${FLAGS}"
           -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCHMARKS=OFF
   RESULT_VARIABLE status
