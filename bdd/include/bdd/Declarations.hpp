@@ -44,11 +44,17 @@ class ItemAction {
 };
 
 namespace detail {
-// The call operator of `it`. An object, not a function, so that the position it takes is the same
-// under every compiler (see SourceLocation.hpp).
+// The item that `it` declares, located at `where`. Takes the action by reference, so that
+// forwarding to it moves nothing: the action is built once, in the call of `it`.
+Tree item(std::string_view requirement, ItemAction&& action, std::source_location where);
+
+// The call operator of `it`: an object, not a function, and an operator that only forwards, for
+// the reasons SourceLocation.hpp gives.
 struct ItCall {
   Tree operator()(std::string_view requirement, ItemAction action,
-                  std::source_location where = std::source_location::current()) const;
+                  std::source_location where = std::source_location::current()) const {
+    return item(requirement, std::move(action), where);
+  }
 };
 }  // namespace detail
 

@@ -51,8 +51,20 @@ template <class T>
   failMismatch(preface, std::move(expectedText), std::move(actualText), where);
 }
 
-// The call operators of the objects below. They are objects, not functions, so that the
-// position they take is the same under every compiler (see SourceLocation.hpp).
+// The check behind shouldBe and expectEqual; only its passing path is inline.
+template <class T>
+void expectEqualAt(std::string_view preface, const T& actual, const T& expected,
+                   const std::source_location& where) {
+  if (static_cast<bool>(actual == expected))
+    return;
+  mismatch<T>(preface, actual, expected, where);
+}
+
+[[noreturn]] void failAt(std::string message, std::source_location where);
+[[noreturn]] void pendingAt(std::optional<std::string> reason, std::source_location where);
+
+// The call operators of the objects below: objects, not functions, and operators that only
+// forward, for the reasons SourceLocation.hpp gives.
 
 struct ExpectEqualCall {
   template <class T>
@@ -60,9 +72,7 @@ struct ExpectEqualCall {
   void operator()(std::string_view preface, const T& actual,
                   const std::type_identity_t<T>& expected,
                   std::source_location where = std::source_location::current()) const {
-    if (static_cast<bool>(actual == expected))
-      return;
-    mismatch<T>(preface, actual, expected, where);
+    expectEqualAt<T>(preface, actual, expected, where);
   }
 };
 
@@ -71,19 +81,25 @@ struct ShouldBeCall {
   requires Showable<T> && EqualityComparable<T>
   void operator()(const T& actual, const std::type_identity_t<T>& expected,
                   std::source_location where = std::source_location::current()) const {
-    ExpectEqualCall{}({}, actual, expected, where);
+    expectEqualAt<T>({}, actual, expected, where);
   }
 };
 
 struct FailCall {
   [[noreturn]] void operator()(std::string message,
-                               std::source_location where = std::source_location::current()) const;
+                               std::source_location where = std::source_location::current()) const {
+    failAt(std::move(message), where);
+  }
 };
 
 struct PendingCall {
-  [[noreturn]] void operator()(std::source_location where = std::source_location::current()) const;
+  [[noreturn]] void operator()(std::source_location where = std::source_location::current()) const {
+    pendingAt(std::nullopt, where);
+  }
   [[noreturn]] void operator()(std::string reason,
-                               std::source_location where = std::source_location::current()) const;
+                               std::source_location where = std::source_location::current()) const {
+    pendingAt(std::move(reason), where);
+  }
 };
 }  // namespace detail
 

@@ -15,6 +15,12 @@
 // call; so the same source gives the same positions under either compiler. Being variables, they
 // draw -Wshadow on a local of the same name wherever they are visible (inside namespace bdd, or
 // after a `using`).
+//
+// Their call operators are inline and only forward to functions of their own, so that once
+// inlined a call passes nothing of the object on. Under GCC 12 each call that does pass the
+// object's address to a function out of line makes the points-to analysis of the calling function
+// dearer, more than linearly: a suite's tree, one function with a call of `it` per item, took
+// about seven times as long to compile at a thousand items.
 
 #include <cstdint>
 #include <source_location>

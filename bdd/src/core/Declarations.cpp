@@ -54,8 +54,7 @@ Action ItemAction::take() && {
   return std::move(general_);
 }
 
-Tree detail::ItCall::operator()(std::string_view requirement, ItemAction action,
-                                std::source_location where) const {
+Tree detail::item(std::string_view requirement, ItemAction&& action, std::source_location where) {
   ExampleBody body = [action = std::move(action).take()](
                          const RunParameters&, const AroundHook& hook, const ProgressCallback&) {
     return captureFailures([&] {

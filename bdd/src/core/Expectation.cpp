@@ -13,15 +13,11 @@ void failMismatch(std::string_view preface, std::string expected, std::string ac
                          Mismatch{std::move(shownPreface), std::move(expected), std::move(actual)}};
 }
 
-void FailCall::operator()(std::string message, std::source_location where) const {
+void failAt(std::string message, std::source_location where) {
   throw AssertionFailure{locationOf(where), FailureMessage{std::move(message)}};
 }
 
-void PendingCall::operator()(std::source_location where) const {
-  throw PendingRequest{locationOf(where), std::nullopt};
-}
-
-void PendingCall::operator()(std::string reason, std::source_location where) const {
+void pendingAt(std::optional<std::string> reason, std::source_location where) {
   throw PendingRequest{locationOf(where), std::move(reason)};
 }
 }  // namespace detail
