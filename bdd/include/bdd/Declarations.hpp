@@ -44,15 +44,14 @@ class ItemAction {
 };
 
 namespace detail {
-// The item that `it` declares, located at `where`. Takes the action by reference, so that
-// forwarding to it moves nothing: the action is built once, in the call of `it`.
+// The item that `it` declares, located at `where`.
 Tree item(std::string_view requirement, ItemAction&& action, std::source_location where);
 
 // The call operator of `it`: an object, not a function, and an operator that only forwards, for
 // the reasons SourceLocation.hpp gives.
 struct ItCall {
-  Tree operator()(std::string_view requirement, ItemAction action,
-                  std::source_location where = std::source_location::current()) const {
+  Tree operator()(const std::string_view& requirement, ItemAction&& action,
+                  const std::source_location& where = std::source_location::current()) const {
     return item(requirement, std::move(action), where);
   }
 };

@@ -69,9 +69,9 @@ void expectEqualAt(std::string_view preface, const T& actual, const T& expected,
 struct ExpectEqualCall {
   template <class T>
   requires Showable<T> && EqualityComparable<T>
-  void operator()(std::string_view preface, const T& actual,
+  void operator()(const std::string_view& preface, const T& actual,
                   const std::type_identity_t<T>& expected,
-                  std::source_location where = std::source_location::current()) const {
+                  const std::source_location& where = std::source_location::current()) const {
     expectEqualAt<T>(preface, actual, expected, where);
   }
 };
@@ -80,24 +80,25 @@ struct ShouldBeCall {
   template <class T>
   requires Showable<T> && EqualityComparable<T>
   void operator()(const T& actual, const std::type_identity_t<T>& expected,
-                  std::source_location where = std::source_location::current()) const {
+                  const std::source_location& where = std::source_location::current()) const {
     expectEqualAt<T>({}, actual, expected, where);
   }
 };
 
 struct FailCall {
-  [[noreturn]] void operator()(std::string message,
-                               std::source_location where = std::source_location::current()) const {
+  [[noreturn]] void operator()(std::string message, const std::source_location& where =
+                                                        std::source_location::current()) const {
     failAt(std::move(message), where);
   }
 };
 
 struct PendingCall {
-  [[noreturn]] void operator()(std::source_location where = std::source_location::current()) const {
+  [[noreturn]] void operator()(
+      const std::source_location& where = std::source_location::current()) const {
     pendingAt(std::nullopt, where);
   }
-  [[noreturn]] void operator()(std::string reason,
-                               std::source_location where = std::source_location::current()) const {
+  [[noreturn]] void operator()(std::string reason, const std::source_location& where =
+                                                       std::source_location::current()) const {
     pendingAt(std::move(reason), where);
   }
 };

@@ -20,7 +20,11 @@
 // inlined a call passes nothing of the object on. Under GCC 12 each call that does pass the
 // object's address to a function out of line makes the points-to analysis of the calling function
 // dearer, more than linearly: a suite's tree, one function with a call of `it` per item, took
-// about seven times as long to compile at a thousand items.
+// about seven times as long to compile at a thousand items. The operators take what they pass on
+// by reference (the texts of `fail` and `pending` excepted, which they take over), so that
+// inlining them copies nothing into locals of the caller: each such copy is one more store that
+// GCC's value numbering walks past in that same long function, a quarter more compile time at a
+// thousand items.
 
 #include <cstdint>
 #include <source_location>
