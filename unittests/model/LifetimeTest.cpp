@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -149,7 +148,7 @@ TEST(Release, NeedsNoMemory) {
     std::optional<Expr> term{c.build()};
     {
       const testsupport::RefusedAllocations refused;
-      EXPECT_THROW((void)new int{0}, std::bad_alloc);  // the refusal is in force
+      EXPECT_TRUE(testsupport::allocationRefused());  // the refusal is in force
       term.reset();
     }
     EXPECT_EQ(testsupport::liveAllocations(), before);

@@ -15,6 +15,11 @@ std::size_t allocationsOnThisThread() noexcept;
 // Blocks allocated and not yet freed, by every thread of the program.
 std::ptrdiff_t liveAllocations() noexcept;
 
+// Whether an allocation on the calling thread is refused right now. It asks operator new itself:
+// a new-expression whose result goes unused proves nothing, since the compiler may leave its
+// allocation out (Clang and GCC do at -O2).
+bool allocationRefused() noexcept;
+
 // While one is alive, every allocation on the constructing thread throws std::bad_alloc, as it
 // would with memory exhausted; freeing goes on as usual. Other threads allocate normally.
 class RefusedAllocations {

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -82,7 +81,7 @@ TEST(TreeRelease, NeedsNoMemory) {
       tree = describe("G", {*tree, *tree});
     {
       const testsupport::RefusedAllocations refused;
-      EXPECT_THROW((void)new int{0}, std::bad_alloc);  // the refusal is in force
+      EXPECT_TRUE(testsupport::allocationRefused());  // the refusal is in force
       tree.reset();
     }
     EXPECT_TRUE(watch.freed());
