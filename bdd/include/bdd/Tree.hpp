@@ -27,6 +27,7 @@
 //   list's storage back in the very call that destroyed it, which the list allocator
 //   (Tree.cpp) relies on to reuse that storage.
 
+#include <bdd/Declaration.hpp>
 #include <bdd/Item.hpp>
 #include <cstddef>
 #include <initializer_list>
@@ -71,7 +72,8 @@ class Tree {
 class Forest {
  public:
   Forest() = default;
-  Forest(std::initializer_list<Tree> trees);
+  // The trees a braced list declares, in its order (see Declaration.hpp).
+  Forest(std::initializer_list<Declaration> trees);
   explicit Forest(std::vector<Tree> trees);
 
   const Tree* begin() const { return trees_ ? trees_->data() : nullptr; }

@@ -2,6 +2,7 @@
 // Everything a suite needs: declarations, expectations, the runner and the top-level handler.
 
 #include <bdd/Config.hpp>
+#include <bdd/Declaration.hpp>
 #include <bdd/Declarations.hpp>
 #include <bdd/Evaluation.hpp>
 #include <bdd/Exit.hpp>

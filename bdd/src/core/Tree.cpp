@@ -125,8 +125,6 @@ const Item* Tree::asItem() const {
   return std::get_if<Item>(&node_->value);
 }
 
-Forest::Forest(std::initializer_list<Tree> trees) : trees_(makeList(trees)) {}
-
 Forest::Forest(std::vector<Tree> trees) : trees_(makeList(std::move(trees))) {}
 
 }  // namespace bdd

@@ -40,16 +40,16 @@ struct SharingShape {
 
 const SharingShape sharingShapes[] = {
     {"OneChildTwiceInAList",
-     [](const Tree& t) {
+     [](const Tree& t) -> Tree {
        return describe("level", {t, t});
      }},
     {"OneListInTwoGroups",
-     [](const Tree& t) {
+     [](const Tree& t) -> Tree {
        const Forest shared = {t};
        return describe("level", {describe("left", shared), describe("right", shared)});
      }},
     {"AChain",
-     [](const Tree& t) {
+     [](const Tree& t) -> Tree {
        return describe("level", {t});
      }},
 };
