@@ -1,7 +1,7 @@
 #pragma once
 // The "Evaluation" specification group: what evaluating expressions must deliver.
 
-#include <bdd/bdd.hpp>
+#include <bdd/Suite.hpp>
 
 namespace semanticcheck {
 

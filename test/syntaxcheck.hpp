@@ -1,7 +1,7 @@
 #pragma once
 // The "Parser" specification group: what the expression model's parse entry point must deliver.
 
-#include <bdd/bdd.hpp>
+#include <bdd/Suite.hpp>
 
 namespace syntaxcheck {
 

@@ -14,5 +14,6 @@
 #include <bdd/Show.hpp>
 #include <bdd/SourceLocation.hpp>
 #include <bdd/Spec.hpp>
+#include <bdd/Suite.hpp>
 #include <bdd/TopLevel.hpp>
 #include <bdd/Tree.hpp>
