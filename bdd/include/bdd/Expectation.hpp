@@ -37,7 +37,9 @@ struct PendingRequest {
 };
 
 namespace detail {
-[[noreturn]] void failMismatch(std::string_view preface, std::string expected, std::string actual,
+// Every step of an equality expectation takes the actual value before the expected one, as
+// shouldBe does; only the Mismatch record names them.
+[[noreturn]] void failMismatch(std::string_view preface, std::string actual, std::string expected,
                                const std::source_location& where);
 
 // The failing path of an equality expectation, kept out of line: the passing path is all that
@@ -48,7 +50,7 @@ template <class T>
                                                      const std::source_location& where) {
   std::string expectedText = Show<T>::show(expected);
   std::string actualText = Show<T>::show(actual);
-  failMismatch(preface, std::move(expectedText), std::move(actualText), where);
+  failMismatch(preface, std::move(actualText), std::move(expectedText), where);
 }
 
 // The check behind shouldBe and expectEqual; only its passing path is inline.

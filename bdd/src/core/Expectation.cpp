@@ -4,13 +4,14 @@
 namespace bdd {
 
 namespace detail {
-void failMismatch(std::string_view preface, std::string expected, std::string actual,
+void failMismatch(std::string_view preface, std::string actual, std::string expected,
                   const std::source_location& where) {
   std::optional<std::string> shownPreface;
   if (!preface.empty())
     shownPreface.emplace(preface);
-  throw AssertionFailure{locationOf(where),
-                         Mismatch{std::move(shownPreface), std::move(expected), std::move(actual)}};
+  throw AssertionFailure{locationOf(where), Mismatch{.preface = std::move(shownPreface),
+                                                     .expected = std::move(expected),
+                                                     .actual = std::move(actual)}};
 }
 
 void failAt(std::string message, std::source_location where) {
