@@ -23,7 +23,7 @@
 // about seven times as long to compile at a thousand items. The operators take what they pass on
 // by reference (the texts of `fail` and `pending` excepted, which they take over), so that
 // inlining them copies nothing into locals of the caller: each such copy is one more store that
-// GCC's value numbering walks past in that same long function, a quarter more compile time at a
+// GCC's value numbering walks past in that same long function, a fifth more compile time at a
 // thousand items.
 
 #include <cstdint>
